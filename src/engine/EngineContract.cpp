@@ -1,0 +1,133 @@
+#include "EngineContract.h"
+
+#include "platform/Platform.h"
+
+using namespace Qt::StringLiterals;
+
+namespace EngineContract {
+
+QString engineExecutableName()
+{
+    return u"KSW"_s + Platform::executableSuffix();
+}
+
+QString engineExecutablePath(const QString& applicationFolder)
+{
+    return applicationFolder + u'/' + engineExecutableName();
+}
+
+QString configOptionPrefix()
+{
+    return u"--c="_s;
+}
+
+QStringList engineArguments(const QString& projectName)
+{
+    return {configOptionPrefix() + projectName + u".ini"};
+}
+
+QString engineCommandLine(const QString& shortApplicationFolder, const QString& projectName)
+{
+    return shortApplicationFolder + u"\\KSW.exe " + configOptionPrefix() + u'"' + projectName + u".ini\"";
+}
+
+QString lockFileName()
+{
+    return u"KSW.lok"_s;
+}
+
+QString logPointerFileName()
+{
+    return u"KSW.act"_s;
+}
+
+QString logsFolderName()
+{
+    return u"Logs"_s;
+}
+
+QString reportsFolderName()
+{
+    return u"Reports"_s;
+}
+
+QString reportMainPage()
+{
+    return u"default.htm"_s;
+}
+
+QString infoStoreFolderName()
+{
+    return u"InformationStores"_s;
+}
+
+QString lockFilePath(const QString& applicationFolder)
+{
+    return applicationFolder + u'/' + lockFileName();
+}
+
+QString reportFolderPath(const QString& applicationFolder, const QString& projectName)
+{
+    return applicationFolder + u'/' + reportsFolderName() + u'/' + projectName;
+}
+
+QString logPathFromPointer(const QString& pointerContent)
+{
+    return logsFolderName() + u'/' + pointerContent;
+}
+
+QList<FixedLine> fixedProjectFileLines(const QString& projectName)
+{
+    return {
+        {u"OutputDir"_s, reportsFolderName() + u'/' + projectName},
+        {u"Verbose"_s, u"yes"_s},
+        {u"LogFileDir"_s, logsFolderName()},
+        {u"CreateLogFile"_s, u"yes"_s},
+        {u"InfoStoreDir"_s, infoStoreFolderName()},
+        {u"SaveFrameSets"_s, u"yes"_s},
+    };
+}
+
+QString completionPhrase()
+{
+    return u"Crawl of project"_s;
+}
+
+QString summaryProjectToken(const QString& projectName)
+{
+    if (projectName.isEmpty())
+        return u"-"_s;
+    QString token = projectName;
+    for (QChar& c : token) {
+        if (c.isSpace())
+            c = u'_';
+    }
+    return token;
+}
+
+QString timeTakenText(qint64 seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const auto unit = [](qint64 count, QStringView singular) -> QString {
+        return QString::number(count) + u' ' + singular + (count == 1 ? u""_s : u"s"_s);
+    };
+    const qint64 hours = seconds / 3600;
+    const qint64 minutes = seconds / 60 % 60;
+    const qint64 rest = seconds % 60;
+    QStringList parts;
+    if (hours > 0)
+        parts << unit(hours, u"hour");
+    if (minutes > 0)
+        parts << unit(minutes, u"minute");
+    if (rest > 0 || parts.isEmpty())
+        parts << unit(rest, u"second");
+    return parts.join(u' ');
+}
+
+QString summarySentence(const QString& projectName, qint64 seconds)
+{
+    return completionPhrase() + u' ' + summaryProjectToken(projectName) + u' ' + timeTakenText(seconds) + u'.';
+}
+
+} // namespace EngineContract

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the job manager and the crawl engine agree on: the engine's executable and command line, and
+// the files through which the two talk. Both programs use this one definition.
+//
+// The engine runs in the application folder; every relative name below is relative to it.
+namespace EngineContract {
+
+// "KSW" plus the platform's executable suffix.
+QString engineExecutableName();
+QString engineExecutablePath(const QString& applicationFolder);
+
+// The engine's argument vector: "--c=" and the project file name, as one argument (no shell and no
+// quoting, so a name with blanks or quotes stays one argument).
+QStringList engineArguments(const QString& projectName);
+// The same start as one command-line text, for platforms that start programs from one: the
+// application folder's short path, "\KSW.exe --c=", and the project file name in double quotes.
+QString engineCommandLine(const QString& shortApplicationFolder, const QString& projectName);
+// The prefix of the one option that names the project file.
+QString configOptionPrefix();
+
+QString lockFileName();        // "KSW.lok": exists while an engine works
+QString logPointerFileName();  // "KSW.act": the latest log's name, relative to the logs folder, no line end
+QString logsFolderName();      // "Logs"
+QString reportsFolderName();   // "Reports"
+QString reportMainPage();      // "default.htm"
+QString infoStoreFolderName(); // "InformationStores"
+
+QString lockFilePath(const QString& applicationFolder);
+// The application folder, "/Reports/" and the project name exactly as typed.
+QString reportFolderPath(const QString& applicationFolder, const QString& projectName);
+// "Logs/" followed by the pointer file's content, used exactly as read.
+QString logPathFromPointer(const QString& pointerContent);
+
+// The six setting lines of the project file that only the engine reads, in file order.
+struct FixedLine
+{
+    QString key;
+    QString value;
+};
+QList<FixedLine> fixedProjectFileLines(const QString& projectName);
+
+// The summary sentence of a completed crawl: "Crawl of project", a blank, the project as one token,
+// a blank, the time taken (no full stop in it) and a full stop. A log without the phrase, in exactly
+// that case, counts as not completed.
+QString completionPhrase();
+// The project name as one token of non-blank characters: white space becomes "_", and the empty name "-".
+QString summaryProjectToken(const QString& projectName);
+// The time taken in words, such as "1 minute 5 seconds"; it never holds a full stop.
+QString timeTakenText(qint64 seconds);
+QString summarySentence(const QString& projectName, qint64 seconds);
+
+} // namespace EngineContract

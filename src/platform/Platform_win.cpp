@@ -1,0 +1,31 @@
+#include "Platform.h"
+
+#include <QDir>
+
+#include <windows.h>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace Platform {
+
+QString executableSuffix()
+{
+    return u".exe"_s;
+}
+
+QString shortPath(const QString& path)
+{
+    const std::wstring longPath = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD needed = GetShortPathNameW(longPath.c_str(), nullptr, 0);
+    if (needed == 0)
+        return QDir::toNativeSeparators(path);
+    std::vector<wchar_t> buffer(needed);
+    const DWORD written = GetShortPathNameW(longPath.c_str(), buffer.data(), needed);
+    if (written == 0 || written >= needed)
+        return QDir::toNativeSeparators(path);
+    return QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(written));
+}
+
+} // namespace Platform

@@ -1,0 +1,170 @@
+#include "ProjectFileReader.h"
+
+#include "platform/EcmaRegex.h"
+#include "platform/SystemText.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Trimming removes blanks (space characters) at both ends and nothing else.
+QStringView trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString withoutBrackets(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c != u'[' && c != u']')
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+void forEachProjectFileLine(QStringView text, const std::function<void(QStringView line)>& visit)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype cr = text.indexOf(u'\r', start);
+        if (cr < 0) {
+            visit(text.mid(start));
+            return;
+        }
+        visit(text.mid(start, cr - start));
+        start = cr + 1;
+        if (start < text.size() && text[start] == u'\n')
+            ++start;
+    }
+}
+
+std::optional<SettingLine> parseSettingLine(QStringView line)
+{
+    static const QString settingLineTest = u"^\\s*\\["_s;
+    if (!RegexTest(line, settingLineTest, true, true).matched)
+        return std::nullopt;
+    static const QString separator = u" = "_s;
+    const qsizetype at = line.indexOf(separator);
+    if (at < 0)
+        return std::nullopt;
+    return SettingLine{withoutBrackets(trimBlanks(line.left(at))).toLower(),
+                       trimBlanks(line.mid(at + separator.size())).toString()};
+}
+
+namespace {
+
+// Applies setting lines one after another. The user-agent search keeps an index of the list's
+// entries by their lower-cased text, so a file with many user-agent lines loads in linear time;
+// the index gives the same answer as comparing with every entry and keeping the last equal one.
+class SettingApplier
+{
+public:
+    explicit SettingApplier(ProjectSettings& settings) : s(settings) {}
+
+    bool apply(const SettingLine& line);
+
+private:
+    void applyUserAgent(const QString& value);
+
+    ProjectSettings& s;
+    QHash<QString, int> m_agentIndex;
+    bool m_indexed = false;
+};
+
+bool SettingApplier::apply(const SettingLine& line)
+{
+    const QString& key = line.key;
+    const QString& value = line.value;
+    const bool yes = value == u"yes";
+    const bool no = value == u"no";
+
+    if (key == u"projectname")
+        s.ProjectName = value;
+    else if (key == u"starturl")
+        s.StartURL = value;
+    else if (key == u"baseurl")
+        s.BaseURL = value;
+    else if (key == u"ignoreurlsstring")
+        s.IgnoreURLsString = value;
+    else if (key == u"tocprefix")
+        s.TOCPrefix = value;
+    else if (key == u"useurlquerystrings")
+        s.UseURLQueryStrings = s.UseURLQueryStrings || yes;
+    else if (key == u"casesensitiveserver")
+        s.CaseSensitiveServer = s.CaseSensitiveServer || yes;
+    else if (key == u"checksiteinternallinks")
+        s.CheckSiteInternalLinks = s.CheckSiteInternalLinks && !no;
+    else if (key == u"checksiteexternallinks")
+        s.CheckSiteExternalLinks = s.CheckSiteExternalLinks && !no;
+    else if (key == u"userobotsmetatag")
+        s.UseRobotsMetaTag = s.UseRobotsMetaTag && !no;
+    else if (key == u"userobotstextfile")
+        s.UseRobotsTextFile = s.UseRobotsTextFile && !no;
+    else if (key == u"htmlhelpoutput")
+        s.HTMLHelpOutput = !no;
+    else if (key == u"htmlhelpprog")
+        s.HTMLHelpProg = value;
+    else if (key == u"htmlhelpdisplaytype")
+        s.HTMLHelpDisplayType.selected = value.toLower() == u"books" ? 1 : 0;
+    else if (key == u"createjavascriptsearchfacility")
+        s.CreateJavaScriptSearchFacility = yes ? true : no ? false : s.CreateJavaScriptSearchFacility;
+    else if (key == u"useragent")
+        applyUserAgent(value);
+    else
+        return false;
+    return true;
+}
+
+void SettingApplier::applyUserAgent(const QString& value)
+{
+    if (!m_indexed) {
+        for (int i = 0; i < s.UserAgent.entries.size(); ++i)
+            m_agentIndex.insert(s.UserAgent.entries.at(i).toLower(), i); // a later equal entry replaces
+        m_indexed = true;
+    }
+    const QString wanted = value.toLower();
+    if (const auto found = m_agentIndex.constFind(wanted); found != m_agentIndex.cend()) {
+        s.UserAgent.selected = *found;
+        return;
+    }
+    s.UserAgent.entries.append(value);
+    s.UserAgent.selected = static_cast<int>(s.UserAgent.entries.size() - 1);
+    m_agentIndex.insert(wanted, s.UserAgent.selected);
+}
+
+} // namespace
+
+bool applySettingLine(ProjectSettings& settings, const SettingLine& line)
+{
+    return SettingApplier(settings).apply(line);
+}
+
+void applyProjectFileText(ProjectSettings& settings, QStringView text)
+{
+    SettingApplier applier(settings);
+    forEachProjectFileLine(text, [&applier](QStringView line) {
+        if (const auto setting = parseSettingLine(line))
+            applier.apply(*setting);
+    });
+}
+
+IoStatus LoadProjectFile(const QString& path, ProjectSettings& settings)
+{
+    const IoResult<QString> text = readSystemTextFile(path);
+    if (!text.ok())
+        return text.error();
+    applyProjectFileText(settings, text.value());
+    return std::nullopt;
+}

@@ -1,0 +1,78 @@
+#include "settings/ProductIdentity.h"
+#include "settings/ProjectSettings.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestProjectSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void identityConstants();
+    void defaultsAfterReset();
+    void resetKeepsTocPrefixAndRebuildsLists();
+};
+
+void TestProjectSettings::identityConstants()
+{
+    const ProductIdentity id = InitialiseSettings();
+    QCOMPARE(id.AppTitle, u"Kestrow"_s);
+    QCOMPARE(id.AppVersion, u"3.2"_s);
+    QCOMPARE(id.ProductCode, u"KSW"_s);
+    QVERIFY(id.ProductPageURL.startsWith(u"http://"_s));
+    QVERIFY(id.ProductPageURL.endsWith(u"/w/Products.Kestrow.asp"_s));
+    const QString server = id.ProductPageURL.mid(7).section(u'/', 0, 0);
+    QVERIFY2(server.endsWith(u".example"_s), qPrintable(server));
+    QCOMPARE(id.UpdateCheckURL, u"http://"_s + server + u"/w/Upgrades.asp?Code=KSW&Version=3.2");
+    QVERIFY(!id.AppDescription.isEmpty());
+    QVERIFY(!id.AppDescription.contains(u'\n'));
+}
+
+void TestProjectSettings::defaultsAfterReset()
+{
+    const ProductIdentity id = InitialiseSettings();
+    const ProjectSettings s = defaultProjectSettings(id);
+
+    QVERIFY(s.ProjectName.isEmpty() && s.StartURL.isEmpty() && s.BaseURL.isEmpty());
+    QVERIFY(s.IgnoreURLsString.isEmpty() && s.TOCPrefix.isEmpty());
+    QVERIFY(!s.UseURLQueryStrings && !s.CaseSensitiveServer);
+    QVERIFY(s.UseRobotsTextFile && s.UseRobotsMetaTag && s.CheckSiteInternalLinks && s.CheckSiteExternalLinks);
+    QVERIFY(!s.HTMLHelpOutput && !s.CreateJavaScriptSearchFacility);
+    QCOMPARE(s.HTMLHelpProg, u"C:/Progra~1/HTMLHe~1/hhc.exe"_s);
+
+    QCOMPARE(s.UserAgent.entries.size(), 14);
+    QCOMPARE(s.UserAgent.selected, 0);
+    QCOMPARE(s.UserAgent.selectedText(), u"Kestrow 3.2 ("_s + id.ProductPageURL + u')');
+    QCOMPARE(s.UserAgent.entries.at(10), u"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1) Opera 7.23  [en]"_s);
+    QCOMPARE(s.UserAgent.entries.at(13),
+             u"Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; .NET CLR 1.1.4322; .NET CLR 3.0.04506.30)"_s);
+    QCOMPARE(s.HTMLHelpDisplayType.entries, (QStringList{u"Folders"_s, u"Books"_s}));
+    QCOMPARE(s.HTMLHelpDisplayType.selected, 0);
+}
+
+void TestProjectSettings::resetKeepsTocPrefixAndRebuildsLists()
+{
+    const ProductIdentity id = InitialiseSettings();
+    ProjectSettings s = defaultProjectSettings(id);
+    s.ProjectName = u"shop"_s;
+    s.StartURL = u"http://shop.example/"_s;
+    s.TOCPrefix = u"Shop - "_s;
+    s.UserAgent.entries.append(u"Kestrow 3.1 (old)"_s);
+    s.UserAgent.selected = 14;
+    s.HTMLHelpDisplayType.selected = 1;
+    s.UseURLQueryStrings = true;
+    s.UseRobotsTextFile = false;
+    s.HTMLHelpOutput = true;
+    s.HTMLHelpProg = u"/usr/bin/chmcmd"_s;
+
+    ResetProjectSettings(s, id);
+
+    ProjectSettings expected = defaultProjectSettings(id);
+    expected.TOCPrefix = u"Shop - "_s;
+    QCOMPARE(s, expected);
+}
+
+QTEST_GUILESS_MAIN(TestProjectSettings)
+#include "tst_projectsettings.moc"
