@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// Follows a running crawl engine through its lock file. The monitor's whole state is its timer
+// TimerKSW: disabled (idle), armed at 12000 ms (waiting for the first look) or at 60 ms (polling
+// while the lock file exists).
+class RunMonitor : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int FirstLookMs = 12000;
+    static constexpr int PollMs = 60;
+
+    explicit RunMonitor(const QString& lockFilePath, QObject* parent = nullptr);
+
+    // Sets the interval to 12000 ms and enables the timer: the first look comes then.
+    void arm();
+    // Disables the timer; the interval stays as it is.
+    void stop();
+    // One look at the lock file: present (a file, not a folder) → poll every 60 ms; absent →
+    // engineFinished(), timer disabled, interval back to 12000 ms.
+    void tick();
+
+    bool isActive() const { return m_timer->isActive(); }
+    int interval() const { return m_timer->interval(); }
+    bool lockFilePresent() const;
+
+Q_SIGNALS:
+    // The lock file was gone at a look: the job buttons may come back.
+    void engineFinished();
+
+private:
+    QString m_lockFilePath;
+    QTimer* m_timer; // TimerKSW, a child of the monitor
+};

@@ -1,0 +1,322 @@
+#include "MainForm.h"
+
+#include "engine/EngineContract.h"
+#include "engine/EngineLauncher.h"
+#include "engine/RunPreparation.h"
+#include "platform/Desktop.h"
+#include "settings/ProjectFileReader.h"
+#include "settings/ProjectFileWriter.h"
+#include "settings/ProjectName.h"
+#include "MessageBoxes.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void setChoice(QComboBox* box, const ChoiceList& choice)
+{
+    box->clear();
+    box->addItems(choice.entries);
+    box->setCurrentIndex(choice.selected);
+}
+
+ChoiceList choiceOf(const QComboBox* box)
+{
+    ChoiceList choice;
+    for (int i = 0; i < box->count(); ++i)
+        choice.entries.append(box->itemText(i));
+    choice.selected = box->currentIndex();
+    return choice;
+}
+
+} // namespace
+
+MainForm::MainForm(const QString& applicationFolder, QWidget* parent)
+    : QMainWindow(parent), m_applicationFolder(applicationFolder),
+      m_monitor(EngineContract::lockFilePath(applicationFolder), this)
+{
+    setObjectName(u"MainForm"_s);
+    buildMainFormControls(this, m_ui);
+    connectControls();
+
+    m_identity = InitialiseSettings();
+    setWindowTitle(m_identity.AppTitle);
+    ResetProjectSettings();
+    RefreshJobControls();
+
+    resize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
+    m_ui.TextProjectName->setFocus();
+}
+
+void MainForm::connectControls()
+{
+    const auto refresh = [this] { RefreshJobControls(); };
+    for (QLineEdit* box : {m_ui.TextProjectName, m_ui.TextStartURL, m_ui.TextBaseURL})
+        box->installEventFilter(this);
+    for (QLineEdit* box : {m_ui.TextIgnoreURLsString, m_ui.TextHTMLHelpProg})
+        connect(box, &QLineEdit::textChanged, this, refresh);
+    for (QCheckBox* box : {m_ui.CheckUseURLQueryStrings, m_ui.CheckCaseSensitiveServer, m_ui.CheckUseRobotsTextFile,
+                           m_ui.CheckUseRobotsMetaTag, m_ui.CheckCheckSiteInternalLinks,
+                           m_ui.CheckCheckSiteExternalLinks, m_ui.CheckHTMLHelpOutput})
+        connect(box, &QCheckBox::toggled, this, refresh);
+    // Menu shortcuts act whatever has the focus: text boxes must not claim their keys.
+    for (QWidget* box : centralWidget()->findChildren<QWidget*>())
+        box->installEventFilter(this);
+
+    const struct
+    {
+        QPushButton* button;
+        QAction* action;
+        void (MainForm::*command)();
+    } commands[] = {
+        {m_ui.CommandNewJob, m_ui.MenuNew, &MainForm::newCommand},
+        {m_ui.CommandLoadJob, m_ui.MenuLoad, &MainForm::loadCommand},
+        {m_ui.CommandSaveJob, m_ui.MenuSave, &MainForm::saveCommand},
+        {m_ui.CommandRunJob, m_ui.MenuRun, &MainForm::runCommand},
+        {m_ui.CommandViewLog, m_ui.MenuViewLog, &MainForm::viewLogCommand},
+        {m_ui.CommandViewOutput, m_ui.MenuViewOutput, &MainForm::viewOutputCommand},
+        {m_ui.CommandQuit, m_ui.MenuQuit, &MainForm::quitCommand},
+    };
+    for (const auto& command : commands) {
+        connect(command.button, &QPushButton::clicked, this, command.command);
+        connect(command.action, &QAction::triggered, this, command.command);
+    }
+    connect(m_ui.MenuUpdateCheck, &QAction::triggered, this, &MainForm::updateCheckCommand);
+    connect(m_ui.MenuDocumentation, &QAction::triggered, this, &MainForm::documentationCommand);
+    connect(m_ui.MenuAbout, &QAction::triggered, this, &MainForm::aboutCommand);
+    connect(&m_monitor, &RunMonitor::engineFinished, this, &MainForm::EnableJobButtons);
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* action : m_ui.shortcutActions()) {
+            if (action->shortcut() == pressed)
+                return true; // left unaccepted: the menu's shortcut runs instead of the box's own key
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Focus that moves within the program, not a switch to another program or a context menu.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool refreshesOnFocusOut =
+            watched == m_ui.TextProjectName || watched == m_ui.TextStartURL || watched == m_ui.TextBaseURL;
+        if (refreshesOnFocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            RefreshJobControls();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+ProjectSettings MainForm::currentSettings() const
+{
+    ProjectSettings s;
+    s.ProjectName = m_ui.TextProjectName->text();
+    s.StartURL = m_ui.TextStartURL->text();
+    s.BaseURL = m_ui.TextBaseURL->text();
+    s.UserAgent = choiceOf(m_ui.ComboUserAgent);
+    s.IgnoreURLsString = m_ui.TextIgnoreURLsString->text();
+    s.UseURLQueryStrings = m_ui.CheckUseURLQueryStrings->isChecked();
+    s.CaseSensitiveServer = m_ui.CheckCaseSensitiveServer->isChecked();
+    s.UseRobotsTextFile = m_ui.CheckUseRobotsTextFile->isChecked();
+    s.UseRobotsMetaTag = m_ui.CheckUseRobotsMetaTag->isChecked();
+    s.CheckSiteInternalLinks = m_ui.CheckCheckSiteInternalLinks->isChecked();
+    s.CheckSiteExternalLinks = m_ui.CheckCheckSiteExternalLinks->isChecked();
+    s.HTMLHelpOutput = m_ui.CheckHTMLHelpOutput->isChecked();
+    s.HTMLHelpProg = m_ui.TextHTMLHelpProg->text();
+    s.HTMLHelpDisplayType = choiceOf(m_ui.ComboHTMLHelpDisplayType);
+    s.CreateJavaScriptSearchFacility = m_ui.CheckCreateJavaScriptSearchFacility->isChecked();
+    s.TOCPrefix = m_ui.TextTOCPrefix->text();
+    return s;
+}
+
+void MainForm::showSettings(const ProjectSettings& s)
+{
+    // In the order of the reset; each control raises its own change notification.
+    m_ui.TextProjectName->setText(s.ProjectName);
+    m_ui.TextStartURL->setText(s.StartURL);
+    m_ui.TextBaseURL->setText(s.BaseURL);
+    setChoice(m_ui.ComboUserAgent, s.UserAgent);
+    m_ui.TextIgnoreURLsString->setText(s.IgnoreURLsString);
+    m_ui.CheckUseURLQueryStrings->setChecked(s.UseURLQueryStrings);
+    m_ui.CheckCaseSensitiveServer->setChecked(s.CaseSensitiveServer);
+    m_ui.CheckUseRobotsTextFile->setChecked(s.UseRobotsTextFile);
+    m_ui.CheckUseRobotsMetaTag->setChecked(s.UseRobotsMetaTag);
+    m_ui.CheckCheckSiteInternalLinks->setChecked(s.CheckSiteInternalLinks);
+    m_ui.CheckCheckSiteExternalLinks->setChecked(s.CheckSiteExternalLinks);
+    setChoice(m_ui.ComboHTMLHelpDisplayType, s.HTMLHelpDisplayType);
+    m_ui.CheckHTMLHelpOutput->setChecked(s.HTMLHelpOutput);
+    m_ui.CheckCreateJavaScriptSearchFacility->setChecked(s.CreateJavaScriptSearchFacility);
+    m_ui.TextHTMLHelpProg->setText(s.HTMLHelpProg);
+    m_ui.TextTOCPrefix->setText(s.TOCPrefix);
+}
+
+void MainForm::ResetProjectSettings()
+{
+    m_ui.TextProjectName->clear();
+    m_ui.TextStartURL->clear();
+    m_ui.TextBaseURL->clear();
+    m_monitor.stop();
+    ProjectSettings settings = currentSettings();
+    ::ResetProjectSettings(settings, m_identity);
+    showSettings(settings);
+}
+
+void MainForm::RefreshJobControls()
+{
+    const bool named = !m_ui.TextProjectName->text().isEmpty();
+    m_ui.CommandRunJob->setEnabled(named);
+    m_ui.CommandViewLog->setEnabled(named);
+    m_ui.CommandViewOutput->setEnabled(named);
+    m_ui.CommandSaveJob->setEnabled(!m_ui.TextStartURL->text().isEmpty());
+    const bool help = m_ui.CheckHTMLHelpOutput->isChecked();
+    m_ui.TextHTMLHelpProg->setEnabled(help);
+    m_ui.ComboHTMLHelpDisplayType->setEnabled(help);
+}
+
+void MainForm::DisableJobButtons()
+{
+    for (QPushButton* button : m_ui.jobButtons())
+        button->setEnabled(false);
+}
+
+void MainForm::EnableJobButtons()
+{
+    for (QPushButton* button : m_ui.jobButtons())
+        button->setEnabled(true);
+}
+
+IoStatus MainForm::LoadProjectFile(const QString& path)
+{
+    ProjectSettings settings = currentSettings();
+    if (IoStatus status = ::LoadProjectFile(path, settings))
+        return status;
+    showSettings(settings);
+    return std::nullopt;
+}
+
+void MainForm::warn(const QString& text)
+{
+    MessageBoxes::warning(this, m_identity.AppTitle, text);
+}
+
+bool MainForm::checkProjectName(const QString& purpose)
+{
+    const QString problem = projectNameProblem(m_ui.TextProjectName->text());
+    if (problem.isEmpty())
+        return true;
+    warn(purpose + u": " + problem + u'.');
+    m_ui.TextProjectName->setFocus();
+    return false;
+}
+
+void MainForm::newCommand()
+{
+    ResetProjectSettings();
+    RefreshJobControls();
+}
+
+void MainForm::saveCommand()
+{
+    if (!checkProjectName(u"The project cannot be saved"_s))
+        return;
+    const QString fileName = projectFileName(m_ui.TextProjectName->text());
+    if (QFileInfo::exists(fileName) &&
+        !MessageBoxes::confirm(this, m_identity.AppTitle, u"Overwrite existing configuration settings for this project?"_s))
+        return;
+    if (const IoStatus status = SaveProjectFile(currentSettings(), m_identity))
+        warn(u"The project file could not be saved.\n"_s + status->describe());
+}
+
+void MainForm::runCommand()
+{
+    if (const auto problem = checkRunUrls(m_ui.TextStartURL->text(), m_ui.TextBaseURL->text())) {
+        warn(problem->message);
+        (problem->field == UrlProblem::Field::StartURL ? m_ui.TextStartURL : m_ui.TextBaseURL)->setFocus();
+        return;
+    }
+    if (!checkProjectName(u"The project cannot be run"_s))
+        return;
+    const QString name = m_ui.TextProjectName->text();
+    if (const IoStatus status = createReportFolder(m_applicationFolder, name)) {
+        warn(u"The report folder could not be created.\n"_s + status->describe());
+        return;
+    }
+    if (const IoStatus status = SaveProjectFile(currentSettings(), m_identity)) {
+        warn(u"The project file could not be saved.\n"_s + status->describe());
+        return;
+    }
+    if (!MessageBoxes::confirm(this, m_identity.AppTitle,
+                               u"Run "_s + m_identity.AppTitle +
+                                   u" with these options?\r\nNote that existing files in the Reports folder for this "
+                                   u"project may be overwritten!"))
+        return;
+
+    DisableJobButtons();
+    m_monitor.arm();
+    if (const IoStatus status = startEngine(m_applicationFolder, name)) {
+        warn(u"The crawl engine could not be started.\n"_s + status->describe());
+        // Nothing was started: look at once, so the buttons come back unless another engine's lock
+        // file is still there to watch.
+        m_monitor.tick();
+    }
+}
+
+void MainForm::loadCommand()
+{
+    // The project picker opens here.
+}
+
+void MainForm::viewLogCommand()
+{
+    // The log viewer opens here.
+}
+
+void MainForm::viewOutputCommand()
+{
+    if (!checkProjectName(u"The report folder cannot be opened"_s))
+        return;
+    Desktop::openFolder(EngineContract::reportFolderPath(m_applicationFolder, m_ui.TextProjectName->text()));
+}
+
+void MainForm::quitCommand()
+{
+    close();
+}
+
+void MainForm::documentationCommand()
+{
+    Desktop::openHelpFile(m_applicationFolder + u"/Kestrow.chm");
+}
+
+void MainForm::aboutCommand()
+{
+    // The About box opens here.
+}
+
+void MainForm::updateCheckCommand()
+{
+    Desktop::openUrl(QUrl(m_identity.UpdateCheckURL));
+}

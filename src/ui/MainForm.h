@@ -1,0 +1,70 @@
+#pragma once
+
+#include "MainFormControls.h"
+#include "engine/RunMonitor.h"
+#include "platform/IoError.h"
+#include "settings/ProductIdentity.h"
+#include "settings/ProjectSettings.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+// The main window: its controls hold the one set of project settings; its job buttons and menu
+// run the job commands; its timer follows a running engine.
+class MainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The client area at 96 dots per inch.
+    static constexpr QSize ClientSize{583, 493};
+
+    // applicationFolder: where the engine, the report folders and the help file are. The current
+    // folder must be the application folder already; start-up makes it so.
+    explicit MainForm(const QString& applicationFolder, QWidget* parent = nullptr);
+
+    const ProductIdentity& identity() const { return m_identity; }
+    const MainFormControls& controls() const { return m_ui; }
+    RunMonitor& runMonitor() { return m_monitor; }
+
+    // The settings as the controls show them, and the controls set to show settings.
+    ProjectSettings currentSettings() const;
+    void showSettings(const ProjectSettings& settings);
+
+    // Every setting but the TOC prefix to its default; stops the run monitor.
+    void ResetProjectSettings();
+    // Which of Save, Run, View Log, View Output and the two HTML Help controls are enabled.
+    void RefreshJobControls();
+    void DisableJobButtons();
+    void EnableJobButtons();
+    // Applies the project file at path to the controls.
+    IoStatus LoadProjectFile(const QString& path);
+
+public Q_SLOTS:
+    void newCommand();
+    void loadCommand();
+    void saveCommand();
+    void runCommand();
+    void viewLogCommand();
+    void viewOutputCommand();
+    void quitCommand();
+    void documentationCommand();
+    void aboutCommand();
+    void updateCheckCommand();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void connectControls();
+    void warn(const QString& text);
+    // The project name as a usable file and folder name; warns and returns false when it is not.
+    bool checkProjectName(const QString& purpose);
+
+    QString m_applicationFolder;
+    ProductIdentity m_identity;
+    MainFormControls m_ui;
+    RunMonitor m_monitor;
+    bool m_centred = false;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QList>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QMenu;
+class QPushButton;
+
+// The main window's controls, each with its own name as object name.
+struct MainFormControls
+{
+    QFrame* Line1 = nullptr;
+    QFrame* Line2 = nullptr;
+
+    QGroupBox* FrameProjectSettings = nullptr;
+    QLabel* LabelProjectName = nullptr;
+    QLineEdit* TextProjectName = nullptr;
+    QLabel* LabelStartURL = nullptr;
+    QLineEdit* TextStartURL = nullptr;
+    QLabel* LabelBaseURL = nullptr;
+    QLineEdit* TextBaseURL = nullptr;
+
+    QGroupBox* FrameWebRobotSettings = nullptr;
+    QLabel* LabelUserAgent = nullptr;
+    QComboBox* ComboUserAgent = nullptr;
+    QLabel* LabelIgnoreURLsString = nullptr;
+    QLineEdit* TextIgnoreURLsString = nullptr;
+    QCheckBox* CheckUseURLQueryStrings = nullptr;
+    QCheckBox* CheckCaseSensitiveServer = nullptr;
+    QCheckBox* CheckUseRobotsTextFile = nullptr;
+    QCheckBox* CheckUseRobotsMetaTag = nullptr;
+    QCheckBox* CheckCheckSiteInternalLinks = nullptr;
+    QCheckBox* CheckCheckSiteExternalLinks = nullptr;
+
+    QGroupBox* FrameReportSettings = nullptr;
+    QCheckBox* CheckHTMLHelpOutput = nullptr;
+    QLabel* LabelHTMLHelpDisplayType = nullptr;
+    QComboBox* ComboHTMLHelpDisplayType = nullptr;
+    QLabel* LabelHTMLHelpProg = nullptr;
+    QLineEdit* TextHTMLHelpProg = nullptr;
+    QCheckBox* CheckCreateJavaScriptSearchFacility = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* TextTOCPrefix = nullptr;
+
+    QGroupBox* FrameJobManager = nullptr;
+    QPushButton* CommandNewJob = nullptr;
+    QPushButton* CommandLoadJob = nullptr;
+    QPushButton* CommandSaveJob = nullptr;
+    QPushButton* CommandRunJob = nullptr;
+    QPushButton* CommandViewLog = nullptr;
+    QPushButton* CommandViewOutput = nullptr;
+    QPushButton* CommandQuit = nullptr;
+
+    QMenu* JobManager = nullptr;
+    QAction* MenuNew = nullptr;
+    QAction* MenuLoad = nullptr;
+    QAction* MenuSave = nullptr;
+    QAction* MenuRun = nullptr;
+    QAction* MenuViewLog = nullptr;
+    QAction* MenuViewOutput = nullptr;
+    QAction* MenuQuit = nullptr;
+    QAction* MenuUpdateCheck = nullptr;
+    QMenu* MenuHelp = nullptr;
+    QAction* MenuDocumentation = nullptr;
+    QAction* MenuAbout = nullptr;
+
+    // The seven job buttons in the order in which they are switched off and on together.
+    QList<QPushButton*> jobButtons() const;
+    // Every menu command that has a shortcut key.
+    QList<QAction*> shortcutActions() const;
+};
+
+// Creates the controls on window at their fixed places, with captions, tool tips, buddies, menus
+// and shortcut keys, and sets the Tab order. No behaviour is connected here.
+void buildMainFormControls(QMainWindow* window, MainFormControls& ui);
