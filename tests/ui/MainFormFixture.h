@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/Desktop.h"
+#include "ui/MainForm.h"
+#include "ui/MessageBoxes.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QDir>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+
+// A message box as the program set it up, recorded instead of shown.
+struct ShownBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+};
+
+// The main window on a fresh temporary application folder, which is also the current folder.
+// Message boxes are recorded and answered from a queue (OK when it is empty); what the desktop
+// would open is recorded.
+class MainFormFixture
+{
+public:
+    MainFormFixture() : m_previousFolder(QDir::currentPath())
+    {
+        QDir::setCurrent(m_app.path());
+        MessageBoxes::setAnswererForTesting([this](QMessageBox& box) {
+            QPushButton* defaultButton = box.defaultButton();
+            boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
+                             defaultButton ? box.standardButton(defaultButton) : QMessageBox::NoButton});
+            if (answers.empty())
+                return QMessageBox::Ok;
+            const QMessageBox::StandardButton answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        Desktop::setRecorderForTesting([this](const QUrl& url) { opened.append(url); });
+        window = std::make_unique<MainForm>(m_app.path());
+    }
+
+    ~MainFormFixture()
+    {
+        window.reset();
+        MessageBoxes::setAnswererForTesting({});
+        Desktop::setRecorderForTesting({});
+        QDir::setCurrent(m_previousFolder);
+    }
+
+    QString folder() const { return m_app.path(); }
+    QString path(const QString& name) const { return m_app.filePath(name); }
+    const MainFormControls& ui() const { return window->controls(); }
+
+    std::unique_ptr<MainForm> window;
+    std::vector<ShownBox> boxes;
+    std::deque<QMessageBox::StandardButton> answers;
+    QList<QUrl> opened;
+
+private:
+    QTemporaryDir m_app;
+    QString m_previousFolder;
+};

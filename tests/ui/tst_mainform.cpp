@@ -1,0 +1,317 @@
+#include "MainFormFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+// The main window's layout, start-up state, enable rules and keyboard behaviour.
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsWithDefaultsAndFocusInProjectName();
+    void captionsAndToolTips_data();
+    void captionsAndToolTips();
+    void layoutHasFixedFramesAndButtonRow();
+    void textBoxesAndListsAreAnnouncedByTheirCaptions();
+    void menusHaveTheirShortcutsAndNoAccessKeys();
+    void tabOrderFollowsTheDescription();
+    void refreshComesOnlyFromItsTriggers();
+    void refreshRules();
+    void menuShortcutsWinInsideTextBoxes();
+};
+
+void TestMainForm::startsWithDefaultsAndFocusInProjectName()
+{
+    MainFormFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+
+    QCOMPARE(f.window->windowTitle(), u"Kestrow"_s);
+    QCOMPARE(f.window->centralWidget()->size(), QSize(583, 493));
+    QCOMPARE(QApplication::focusWidget(), f.ui().TextProjectName);
+    QCOMPARE(f.window->currentSettings(), defaultProjectSettings(f.window->identity()));
+
+    for (QPushButton* button : {f.ui().CommandSaveJob, f.ui().CommandRunJob, f.ui().CommandViewLog,
+                                f.ui().CommandViewOutput})
+        QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    for (QPushButton* button : {f.ui().CommandNewJob, f.ui().CommandLoadJob, f.ui().CommandQuit})
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(!f.ui().TextHTMLHelpProg->isEnabled());
+    QVERIFY(!f.ui().ComboHTMLHelpDisplayType->isEnabled());
+    QVERIFY(!f.ui().ComboUserAgent->isEditable());
+    QVERIFY(!f.ui().ComboHTMLHelpDisplayType->isEditable());
+
+    const auto* timer = f.window->findChild<QTimer*>(u"TimerKSW"_s);
+    QVERIFY(timer);
+    QVERIFY(!timer->isActive());
+    QCOMPARE(timer->interval(), 0);
+    // No project file is read at start-up, and none is written.
+    QVERIFY(QDir(f.folder()).entryList(QDir::Files).isEmpty());
+}
+
+void TestMainForm::captionsAndToolTips_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("toolTip");
+
+    QTest::newRow("project name") << u"TextProjectName"_s << QString() << u"The name of this project"_s;
+    QTest::newRow("user agent") << u"ComboUserAgent"_s << QString()
+                                << u"The value of HTTP_USER_AGENT the web robot will present to the server when "
+                                   u"crawling a website"_s;
+    QTest::newRow("internal links") << u"CheckCheckSiteInternalLinks"_s << u"Check Internal Links"_s
+                                    << u"If ticked then a website's internal links will be checked|"_s;
+    QTest::newRow("robots file") << u"CheckUseRobotsTextFile"_s << u"Obey Robots Text File"_s
+                                 << u"If ticked the web robot will not visit URLs listed in a website's robots.txt "
+                                    u"file"_s;
+    QTest::newRow("search") << u"CheckCreateJavaScriptSearchFacility"_s << u"Create Website Search Facilities"_s
+                            << u"If ticked ASP, ASP.NET and JavaScript search facilities are created for the "
+                               u"website (this option also enhances other reports)"_s;
+    QTest::newRow("view output") << u"CommandViewOutput"_s << u"View Output"_s
+                                 << u"View the output from this job (main report page is default.htm)"_s;
+    QTest::newRow("quit") << u"CommandQuit"_s << u"Quit"_s << u"Quit Kestrow"_s;
+    QTest::newRow("TOC label") << u"Label1"_s << u"Table of Contents Prefix to Trim:"_s << QString();
+    QTest::newRow("report frame") << u"FrameReportSettings"_s << u"Report Settings"_s << QString();
+}
+
+void TestMainForm::captionsAndToolTips()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, toolTip);
+
+    MainFormFixture f;
+    auto* widget = f.window->findChild<QWidget*>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->toolTip(), toolTip);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        QCOMPARE(button->text(), caption);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        QCOMPARE(label->text(), caption);
+    else if (auto* frame = qobject_cast<QGroupBox*>(widget))
+        QCOMPARE(frame->title(), caption);
+}
+
+void TestMainForm::layoutHasFixedFramesAndButtonRow()
+{
+    MainFormFixture f;
+    const QList<QGroupBox*> frames = {f.ui().FrameProjectSettings, f.ui().FrameWebRobotSettings,
+                                      f.ui().FrameReportSettings, f.ui().FrameJobManager};
+    const QList<int> heights = {129, 153, 105, 65};
+    int top = 8;
+    for (int i = 0; i < frames.size(); ++i) {
+        QCOMPARE(frames[i]->geometry(), QRect(8, top, 569, heights[i]));
+        top += heights[i] + 8;
+    }
+    const QList<QPushButton*> row = {f.ui().CommandNewJob,  f.ui().CommandLoadJob,    f.ui().CommandSaveJob,
+                                     f.ui().CommandRunJob,  f.ui().CommandViewLog,    f.ui().CommandViewOutput,
+                                     f.ui().CommandQuit};
+    for (int i = 0; i < row.size(); ++i) {
+        QCOMPARE(row[i]->size(), QSize(73, 25));
+        QCOMPARE(row[i]->x(), row[0]->x() + 80 * i);
+        QCOMPARE(row[i]->y(), row[0]->y());
+    }
+    // The controls keep their places when the window is resized.
+    const QRect before = f.ui().TextTOCPrefix->geometry();
+    f.window->resize(900, 700);
+    QCOMPARE(f.ui().TextTOCPrefix->geometry(), before);
+}
+
+void TestMainForm::textBoxesAndListsAreAnnouncedByTheirCaptions()
+{
+    MainFormFixture f;
+    const QList<QPair<QWidget*, QString>> expected = {
+        {f.ui().TextProjectName, u"Project Name:"_s},
+        {f.ui().TextStartURL, u"Start URL:"_s},
+        {f.ui().TextBaseURL, u"Base URL:"_s},
+        {f.ui().ComboUserAgent, u"User Agent:"_s},
+        {f.ui().TextIgnoreURLsString, u"Ignore String:"_s},
+        {f.ui().ComboHTMLHelpDisplayType, u"HTML Help Display Type:"_s},
+        {f.ui().TextHTMLHelpProg, u"HTML Help Program Location:"_s},
+        {f.ui().TextTOCPrefix, u"Table of Contents Prefix to Trim:"_s},
+    };
+    const QList<QLabel*> labels = f.window->findChildren<QLabel*>();
+    for (const auto& [control, caption] : expected) {
+        const auto buddyOf = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == control; });
+        QVERIFY2(buddyOf != labels.end(), qPrintable(control->objectName()));
+        QCOMPARE((*buddyOf)->text(), caption);
+    }
+}
+
+void TestMainForm::menusHaveTheirShortcutsAndNoAccessKeys()
+{
+    MainFormFixture f;
+    const QList<QPair<QString, QKeySequence>> items = {
+        {u"MenuNew"_s, QKeySequence(u"Ctrl+N"_s)},   {u"MenuLoad"_s, QKeySequence(u"Ctrl+L"_s)},
+        {u"MenuSave"_s, QKeySequence(u"Ctrl+S"_s)},  {u"MenuRun"_s, QKeySequence(u"F5"_s)},
+        {u"MenuViewLog"_s, QKeySequence(u"Ctrl+I"_s)}, {u"MenuViewOutput"_s, QKeySequence(u"Ctrl+O"_s)},
+        {u"MenuQuit"_s, QKeySequence(u"Ctrl+Q"_s)},  {u"MenuDocumentation"_s, QKeySequence(u"Ctrl+H"_s)},
+        {u"MenuAbout"_s, QKeySequence(u"Ctrl+A"_s)}, {u"MenuUpdateCheck"_s, QKeySequence()},
+    };
+    for (const auto& [name, shortcut] : items) {
+        auto* action = f.window->findChild<QAction*>(name);
+        QVERIFY2(action, qPrintable(name));
+        QCOMPARE(action->shortcut(), shortcut);
+        QVERIFY(action->isEnabled() && action->isVisible());
+    }
+    QStringList barEntries;
+    for (QAction* entry : f.window->menuBar()->actions())
+        barEntries << entry->text();
+    QCOMPARE(barEntries, (QStringList{u"Job Manager"_s, u"Check for Updates"_s, u"Help"_s}));
+    for (QAction* action : f.window->findChildren<QAction*>()) {
+        QVERIFY2(!action->text().contains(u'&'), qPrintable(action->text()));
+        QVERIFY(!action->isSeparator());
+    }
+}
+
+void TestMainForm::tabOrderFollowsTheDescription()
+{
+    MainFormFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    // Enable everything that the refresh rules can disable, so no control is skipped.
+    f.ui().TextProjectName->setText(u"p"_s);
+    f.ui().TextStartURL->setText(u"http://p/"_s);
+    f.ui().CheckHTMLHelpOutput->setChecked(true);
+
+    const QStringList expected = {
+        u"TextStartURL"_s,           u"TextBaseURL"_s,
+        u"ComboUserAgent"_s,         u"TextIgnoreURLsString"_s,
+        u"CheckCaseSensitiveServer"_s, u"CheckUseURLQueryStrings"_s,
+        u"CheckUseRobotsTextFile"_s, u"CheckUseRobotsMetaTag"_s,
+        u"CheckCheckSiteInternalLinks"_s, u"CheckCheckSiteExternalLinks"_s,
+        u"CommandNewJob"_s,          u"CommandLoadJob"_s,
+        u"CommandSaveJob"_s,         u"CommandRunJob"_s,
+        u"CommandViewLog"_s,         u"CommandViewOutput"_s,
+        u"CommandQuit"_s,            u"CheckHTMLHelpOutput"_s,
+        u"TextHTMLHelpProg"_s,       u"ComboHTMLHelpDisplayType"_s,
+        u"CheckCreateJavaScriptSearchFacility"_s, u"TextTOCPrefix"_s,
+        u"TextProjectName"_s,
+    };
+    f.ui().TextProjectName->setFocus();
+    QStringList visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, expected);
+
+    // Disabled controls are skipped.
+    f.ui().CheckHTMLHelpOutput->setChecked(false);
+    f.ui().CheckHTMLHelpOutput->setFocus();
+    QTest::keyClick(f.ui().CheckHTMLHelpOutput, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.ui().CheckCreateJavaScriptSearchFacility);
+}
+
+void TestMainForm::refreshComesOnlyFromItsTriggers()
+{
+    MainFormFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    const auto runEnabled = [&] { return f.ui().CommandRunJob->isEnabled(); };
+
+    // Typing and Return in a box that refreshes on focus loss change nothing yet.
+    f.ui().TextProjectName->setFocus();
+    QTest::keyClicks(f.ui().TextProjectName, u"shop"_s);
+    QTest::keyClick(f.ui().TextProjectName, Qt::Key_Return);
+    QVERIFY(!runEnabled());
+    // Neither do the lists, the TOC prefix and the search box.
+    f.ui().ComboUserAgent->setCurrentIndex(3);
+    f.ui().ComboHTMLHelpDisplayType->setCurrentIndex(1);
+    f.ui().TextTOCPrefix->setText(u"x"_s);
+    f.ui().CheckCreateJavaScriptSearchFacility->setChecked(true);
+    QVERIFY(!runEnabled());
+    // Losing the focus does.
+    QTest::keyClick(f.ui().TextProjectName, Qt::Key_Tab);
+    QVERIFY(runEnabled());
+
+    // Each text change of the Ignore String and HTML Help Program boxes refreshes, set by the
+    // program as well as typed.
+    f.ui().TextProjectName->setText(QString());
+    QVERIFY(runEnabled());
+    f.ui().TextIgnoreURLsString->setText(u"a"_s);
+    QVERIFY(!runEnabled());
+    f.ui().TextProjectName->setText(u"shop"_s);
+    f.ui().TextHTMLHelpProg->setText(u"/usr/bin/chmcmd"_s);
+    QVERIFY(runEnabled());
+
+    // Each tick box click refreshes.
+    for (QCheckBox* box : {f.ui().CheckUseURLQueryStrings, f.ui().CheckCaseSensitiveServer,
+                           f.ui().CheckUseRobotsTextFile, f.ui().CheckUseRobotsMetaTag,
+                           f.ui().CheckCheckSiteInternalLinks, f.ui().CheckCheckSiteExternalLinks,
+                           f.ui().CheckHTMLHelpOutput}) {
+        f.ui().TextProjectName->setText(runEnabled() ? QString() : u"shop"_s);
+        const bool before = runEnabled();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QVERIFY2(runEnabled() != before, qPrintable(box->objectName()));
+    }
+}
+
+void TestMainForm::refreshRules()
+{
+    MainFormFixture f;
+    // A blank counts as text; Save follows the Start URL only.
+    f.ui().TextProjectName->setText(u" "_s);
+    f.ui().TextStartURL->setText(QString());
+    f.window->RefreshJobControls();
+    QVERIFY(f.ui().CommandRunJob->isEnabled() && f.ui().CommandViewLog->isEnabled() &&
+            f.ui().CommandViewOutput->isEnabled());
+    QVERIFY(!f.ui().CommandSaveJob->isEnabled());
+    f.ui().TextProjectName->setText(QString());
+    f.ui().TextStartURL->setText(u"x"_s);
+    f.window->RefreshJobControls();
+    QVERIFY(!f.ui().CommandRunJob->isEnabled());
+    QVERIFY(f.ui().CommandSaveJob->isEnabled());
+
+    // The HTML Help controls follow their tick and keep their values while disabled.
+    f.ui().CheckHTMLHelpOutput->setChecked(true);
+    QVERIFY(f.ui().TextHTMLHelpProg->isEnabled() && f.ui().ComboHTMLHelpDisplayType->isEnabled());
+    f.ui().TextHTMLHelpProg->setText(u"/usr/bin/chmcmd"_s);
+    f.ui().CheckHTMLHelpOutput->setChecked(false);
+    QVERIFY(!f.ui().TextHTMLHelpProg->isEnabled());
+    QCOMPARE(f.ui().TextHTMLHelpProg->text(), u"/usr/bin/chmcmd"_s);
+
+    // New, Load and Quit are never touched by the refresh.
+    f.window->DisableJobButtons();
+    f.window->RefreshJobControls();
+    QVERIFY(!f.ui().CommandNewJob->isEnabled() && !f.ui().CommandLoadJob->isEnabled() &&
+            !f.ui().CommandQuit->isEnabled());
+}
+
+void TestMainForm::menuShortcutsWinInsideTextBoxes()
+{
+    MainFormFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.ui().TextProjectName->setFocus();
+    QTest::keyClicks(f.ui().TextProjectName, u"abc"_s);
+
+    // Ctrl+H would delete a character in a text box; here it opens the documentation.
+    QTest::keySequence(f.window.get(), QKeySequence(u"Ctrl+H"_s));
+    QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.path(u"Kestrow.chm"_s))});
+    QCOMPARE(f.ui().TextProjectName->text(), u"abc"_s);
+
+    // Ctrl+A would select all.
+    QTest::keyClick(f.ui().TextProjectName, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(!f.ui().TextProjectName->hasSelectedText());
+
+    // F5 runs Run even while its button is disabled: the Start URL check answers.
+    QVERIFY(!f.ui().CommandRunJob->isEnabled());
+    QTest::keyClick(f.ui().TextProjectName, Qt::Key_F5);
+    QCOMPARE(f.boxes.size(), std::size_t(1));
+    QCOMPARE(f.boxes[0].text, u"The Start URL must contain the http:// prefix"_s);
+    QCOMPARE(QApplication::focusWidget(), f.ui().TextStartURL);
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"

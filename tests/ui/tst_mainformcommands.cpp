@@ -1,0 +1,312 @@
+#include "MainFormFixture.h"
+#include "settings/ProjectFileWriter.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+const QString RunQuestion = u"Run Kestrow with these options?\r\nNote that existing files in the Reports folder for "
+                            u"this project may be overwritten!"_s;
+
+} // namespace
+
+// The job commands: Save, Run with the run monitor, New, View Output, Quit and the web commands.
+class TestMainFormCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void saveWritesAndAsksBeforeReplacing();
+    void saveRefusesUnusableNames_data();
+    void saveRefusesUnusableNames();
+    void runRefusesBadUrlsBeforeWritingAnything_data();
+    void runRefusesBadUrlsBeforeWritingAnything();
+    void runStartsTheEngineAndTheMonitorFollowsIt();
+    void runCancelledLeavesFolderAndFileOnly();
+    void runDuringRunStartsAnotherEngine();
+    void newDuringRunStopsTheMonitorOnly();
+    void missingEngineIsReportedAndButtonsComeBack();
+    void viewOutputOpensTheReportFolder();
+    void webCommandsOpenTheirAddresses();
+    void quitClosesTheWindow();
+
+private:
+    void installFakeEngine(MainFormFixture& f);
+    void fillRunnableProject(MainFormFixture& f, const QString& name);
+};
+
+void TestMainFormCommands::installFakeEngine(MainFormFixture& f)
+{
+    QVERIFY(QFile::copy(QStringLiteral(FAKE_ENGINE), f.path(u"KSW"_s)));
+    QVERIFY(QFile::setPermissions(f.path(u"KSW"_s), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner));
+}
+
+void TestMainFormCommands::fillRunnableProject(MainFormFixture& f, const QString& name)
+{
+    f.ui().TextProjectName->setText(name);
+    f.ui().TextStartURL->setText(u"http://shop.example/"_s);
+    f.window->RefreshJobControls();
+}
+
+void TestMainFormCommands::saveWritesAndAsksBeforeReplacing()
+{
+    MainFormFixture f;
+    fillRunnableProject(f, u"shop"_s);
+    const QString file = f.path(u"shop.ini"_s);
+
+    f.ui().CommandSaveJob->click();
+    QVERIFY(f.boxes.empty()); // nothing to replace: no question, and no message after the save
+    QCOMPARE(contentOf(file), BuildProjectFileText(f.window->currentSettings(), f.window->identity()).toUtf8());
+
+    f.ui().TextBaseURL->setText(u"http://shop.example/docs/"_s);
+    f.answers = {QMessageBox::Cancel};
+    f.ui().MenuSave->trigger();
+    QCOMPARE(f.boxes.size(), std::size_t(1));
+    QCOMPARE(f.boxes[0].title, u"Kestrow"_s);
+    QCOMPARE(f.boxes[0].text, u"Overwrite existing configuration settings for this project?"_s);
+    QCOMPARE(f.boxes[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(f.boxes[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(f.boxes[0].defaultButton, QMessageBox::Ok);
+    QVERIFY(!contentOf(file).contains("docs"));
+
+    f.ui().MenuSave->trigger(); // answered OK
+    QVERIFY(contentOf(file).contains("[BaseURL] = http://shop.example/docs/\r\n"));
+}
+
+void TestMainFormCommands::saveRefusesUnusableNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("climbs out") << u"../x"_s;
+    QTest::newRow("question mark") << u"what?"_s;
+    QTest::newRow("dot dot") << u".."_s;
+}
+
+void TestMainFormCommands::saveRefusesUnusableNames()
+{
+    QFETCH(QString, name);
+    MainFormFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    fillRunnableProject(f, name);
+    f.ui().TextStartURL->setFocus();
+
+    f.ui().MenuSave->trigger();
+    QCOMPARE(f.boxes.size(), std::size_t(1));
+    QCOMPARE(f.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(f.boxes[0].buttons, QMessageBox::Ok);
+    QVERIFY(f.boxes[0].text.startsWith(u"The project cannot be saved"_s));
+    QCOMPARE(QApplication::focusWidget(), f.ui().TextProjectName);
+
+    f.ui().MenuRun->trigger();
+    QCOMPARE(f.boxes.size(), std::size_t(2));
+    QVERIFY(f.boxes[1].text.startsWith(u"The project cannot be run"_s));
+
+    QVERIFY(QDir(f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(!QFile::exists(f.path(u"../x.ini"_s)));
+}
+
+void TestMainFormCommands::runRefusesBadUrlsBeforeWritingAnything_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("secure start") << u"https://a/"_s << QString() << u"The Start URL must contain the http:// prefix"_s
+                                  << u"TextStartURL"_s;
+    QTest::newRow("both wrong") << u""_s << u"x"_s << u"The Start URL must contain the http:// prefix"_s
+                                << u"TextStartURL"_s;
+    QTest::newRow("base of blanks") << u"http://a/"_s << u" "_s << u"The Base URL must contain the http:// prefix"_s
+                                    << u"TextBaseURL"_s;
+}
+
+void TestMainFormCommands::runRefusesBadUrlsBeforeWritingAnything()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, base);
+    QFETCH(QString, warning);
+    QFETCH(QString, focus);
+
+    MainFormFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.ui().TextProjectName->setText(u"shop"_s);
+    f.ui().TextStartURL->setText(start);
+    f.ui().TextBaseURL->setText(base);
+    f.ui().TextProjectName->setFocus();
+
+    f.ui().MenuRun->trigger();
+    QCOMPARE(f.boxes.size(), std::size_t(1));
+    QCOMPARE(f.boxes[0].text, warning);
+    QCOMPARE(f.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(f.boxes[0].buttons, QMessageBox::Ok);
+    QCOMPARE(f.boxes[0].title, u"Kestrow"_s);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QVERIFY(QDir(f.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(f.ui().CommandNewJob->isEnabled());
+    QVERIFY(!f.window->runMonitor().isActive());
+}
+
+void TestMainFormCommands::runStartsTheEngineAndTheMonitorFollowsIt()
+{
+    MainFormFixture f;
+    installFakeEngine(f);
+    writeFile(f.path(u"fake-engine.hold"_s), {});
+    fillRunnableProject(f, u"my 'big' shop"_s);
+
+    f.ui().CommandRunJob->click();
+    QCOMPARE(f.boxes.size(), std::size_t(1));
+    QCOMPARE(f.boxes[0].text, RunQuestion);
+    QCOMPARE(f.boxes[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(f.boxes[0].defaultButton, QMessageBox::Ok);
+    QVERIFY(QFileInfo(f.path(u"Reports/my 'big' shop"_s)).isDir());
+    QVERIFY(QFile::exists(f.path(u"my 'big' shop.ini"_s)));
+
+    for (QPushButton* button : f.ui().jobButtons())
+        QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(f.window->runMonitor().isActive());
+    QCOMPARE(f.window->runMonitor().interval(), 12000);
+
+    // The engine runs in the application folder with the project file as one argument.
+    QTRY_VERIFY(QFile::exists(f.path(u"KSW.lok"_s)));
+    QCOMPARE(contentOf(f.path(u"fake-engine.out"_s)),
+             "run\n" + QDir(f.folder()).canonicalPath().toUtf8() + "\n--c=my 'big' shop.ini\n");
+
+    f.window->runMonitor().tick();
+    QCOMPARE(f.window->runMonitor().interval(), 60);
+    QVERIFY(!f.ui().CommandNewJob->isEnabled());
+    QVERIFY(QFile::remove(f.path(u"KSW.lok"_s)));
+    f.window->runMonitor().tick();
+    for (QPushButton* button : f.ui().jobButtons())
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(!f.window->runMonitor().isActive());
+    QCOMPARE(f.window->runMonitor().interval(), 12000);
+}
+
+void TestMainFormCommands::runCancelledLeavesFolderAndFileOnly()
+{
+    MainFormFixture f;
+    installFakeEngine(f);
+    fillRunnableProject(f, u"shop"_s);
+    writeFile(f.path(u"shop.ini"_s), "old");
+    QVERIFY(QDir().mkpath(f.path(u"Reports/shop"_s)));
+    writeFile(f.path(u"Reports/shop/default.htm"_s), "report");
+    f.answers = {QMessageBox::Cancel};
+
+    f.ui().CommandRunJob->click();
+    QCOMPARE(f.boxes.size(), std::size_t(1)); // the file is replaced without the overwrite question
+    QCOMPARE(contentOf(f.path(u"shop.ini"_s)),
+             BuildProjectFileText(f.window->currentSettings(), f.window->identity()).toUtf8());
+    QCOMPARE(contentOf(f.path(u"Reports/shop/default.htm"_s)), QByteArray("report"));
+    QVERIFY(f.ui().CommandRunJob->isEnabled() && f.ui().CommandNewJob->isEnabled());
+    QVERIFY(!f.window->runMonitor().isActive());
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(f.path(u"fake-engine.out"_s)));
+}
+
+void TestMainFormCommands::runDuringRunStartsAnotherEngine()
+{
+    MainFormFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    installFakeEngine(f);
+    writeFile(f.path(u"fake-engine.hold"_s), {});
+    fillRunnableProject(f, u"shop"_s);
+    f.ui().CommandRunJob->click();
+    QTRY_VERIFY(QFile::exists(f.path(u"KSW.lok"_s)));
+    f.window->runMonitor().tick();
+    QCOMPARE(f.window->runMonitor().interval(), 60);
+
+    QTest::keyClick(f.window.get(), Qt::Key_F5); // the menu works while the buttons are off
+    QCOMPARE(f.boxes.size(), std::size_t(2));
+    QCOMPARE(f.window->runMonitor().interval(), 12000);
+    QTRY_COMPARE(contentOf(f.path(u"fake-engine.out"_s)).count("run\n"), qsizetype(2));
+}
+
+void TestMainFormCommands::newDuringRunStopsTheMonitorOnly()
+{
+    MainFormFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    installFakeEngine(f);
+    writeFile(f.path(u"fake-engine.hold"_s), {});
+    fillRunnableProject(f, u"shop"_s);
+    f.ui().TextTOCPrefix->setText(u"Shop: "_s);
+    f.ui().CommandRunJob->click();
+    QTRY_VERIFY(QFile::exists(f.path(u"KSW.lok"_s)));
+
+    QTest::keyClick(f.window.get(), Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(!f.window->runMonitor().isActive());
+    for (QPushButton* button : {f.ui().CommandNewJob, f.ui().CommandLoadJob, f.ui().CommandQuit})
+        QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(!f.ui().CommandRunJob->isEnabled()); // follows the refresh: the name is empty now
+    ProjectSettings expected = defaultProjectSettings(f.window->identity());
+    expected.TOCPrefix = u"Shop: "_s;
+    QCOMPARE(f.window->currentSettings(), expected);
+}
+
+void TestMainFormCommands::missingEngineIsReportedAndButtonsComeBack()
+{
+    MainFormFixture f;
+    fillRunnableProject(f, u"shop"_s);
+    f.ui().CommandRunJob->click();
+    QCOMPARE(f.boxes.size(), std::size_t(2));
+    QCOMPARE(f.boxes[1].icon, QMessageBox::Warning);
+    QVERIFY(f.boxes[1].text.startsWith(u"The crawl engine could not be started.\n"_s));
+    QVERIFY(f.boxes[1].text.contains(QDir::toNativeSeparators(f.path(u"KSW"_s))));
+    for (QPushButton* button : f.ui().jobButtons())
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(!f.window->runMonitor().isActive());
+}
+
+void TestMainFormCommands::viewOutputOpensTheReportFolder()
+{
+    MainFormFixture f;
+    fillRunnableProject(f, u"my shop"_s);
+    f.ui().CommandViewOutput->click();
+    QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.folder() + u"/Reports/my shop"_s)});
+
+    f.ui().TextProjectName->setText(u"../.."_s);
+    f.ui().MenuViewOutput->trigger();
+    QCOMPARE(f.opened.size(), 1);
+    QCOMPARE(f.boxes.size(), std::size_t(1));
+    QCOMPARE(f.boxes[0].icon, QMessageBox::Warning);
+}
+
+void TestMainFormCommands::webCommandsOpenTheirAddresses()
+{
+    MainFormFixture f;
+    f.ui().MenuUpdateCheck->trigger();
+    f.ui().MenuDocumentation->trigger();
+    QCOMPARE(f.opened, (QList<QUrl>{QUrl(f.window->identity().UpdateCheckURL),
+                                    QUrl::fromLocalFile(f.folder() + u"/Kestrow.chm"_s)}));
+}
+
+void TestMainFormCommands::quitClosesTheWindow()
+{
+    MainFormFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.ui().MenuQuit->trigger();
+    QVERIFY(!f.window->isVisible());
+}
+
+QTEST_MAIN(TestMainFormCommands)
+#include "tst_mainformcommands.moc"
