@@ -8,6 +8,7 @@ KESTROW_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libpcre2-dev
+    fonts-dejavu-core
 )
 
 # ensure_packages <package>...: installs those not yet installed (as root, or through sudo).

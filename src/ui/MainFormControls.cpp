@@ -21,8 +21,8 @@ constexpr int ClientWidth = 583;
 constexpr int FrameLeft = 8;
 constexpr int FrameWidth = 569;
 constexpr int RowHeight = 25;
-constexpr int TextColumnLeft = 88;
-constexpr int TextColumnWidth = 473;
+constexpr int TextColumnLeft = 96;
+constexpr int TextColumnWidth = 465;
 
 template <typename T>
 T* place(QWidget* parent, const QString& name, const QRect& geometry)
@@ -107,16 +107,16 @@ void buildProjectSettings(QWidget* client, MainFormControls& ui)
 {
     QGroupBox* f = ui.FrameProjectSettings = frame(client, u"FrameProjectSettings"_s, u"Project Settings"_s, 8, 129);
     const auto row = [](int index) { return 24 + 32 * index; };
-    ui.LabelProjectName = label(f, u"LabelProjectName"_s, u"Project Name:"_s, QRect(8, row(0) + 4, 78, 17));
+    ui.LabelProjectName = label(f, u"LabelProjectName"_s, u"Project Name:"_s, QRect(8, row(0) + 4, 86, 17));
     ui.TextProjectName = textBox(f, u"TextProjectName"_s, u"The name of this project"_s,
                                  QRect(TextColumnLeft, row(0), TextColumnWidth, RowHeight), ui.LabelProjectName);
-    ui.LabelStartURL = label(f, u"LabelStartURL"_s, u"Start URL:"_s, QRect(8, row(1) + 4, 78, 17));
+    ui.LabelStartURL = label(f, u"LabelStartURL"_s, u"Start URL:"_s, QRect(8, row(1) + 4, 86, 17));
     ui.TextStartURL =
         textBox(f, u"TextStartURL"_s,
                 u"The URL from which the web robot will start crawling the website (e.g. "
                 u"http://www.example.com/index.html)"_s,
                 QRect(TextColumnLeft, row(1), TextColumnWidth, RowHeight), ui.LabelStartURL);
-    ui.LabelBaseURL = label(f, u"LabelBaseURL"_s, u"Base URL:"_s, QRect(8, row(2) + 4, 78, 17));
+    ui.LabelBaseURL = label(f, u"LabelBaseURL"_s, u"Base URL:"_s, QRect(8, row(2) + 4, 86, 17));
     ui.TextBaseURL = textBox(f, u"TextBaseURL"_s,
                              u"May be optionally specified in order to restrict the web robot to a specific part of "
                              u"the website. Refer to the documentation for further information"_s,
@@ -127,12 +127,12 @@ void buildWebRobotSettings(QWidget* client, MainFormControls& ui)
 {
     QGroupBox* f = ui.FrameWebRobotSettings =
         frame(client, u"FrameWebRobotSettings"_s, u"Web Robot Settings"_s, 145, 153);
-    ui.LabelUserAgent = label(f, u"LabelUserAgent"_s, u"User Agent:"_s, QRect(8, 28, 78, 17));
+    ui.LabelUserAgent = label(f, u"LabelUserAgent"_s, u"User Agent:"_s, QRect(8, 28, 86, 17));
     ui.ComboUserAgent = dropDown(f, u"ComboUserAgent"_s,
                                  u"The value of HTTP_USER_AGENT the web robot will present to the server when "
                                  u"crawling a website"_s,
                                  QRect(TextColumnLeft, 24, TextColumnWidth, RowHeight), ui.LabelUserAgent);
-    ui.LabelIgnoreURLsString = label(f, u"LabelIgnoreURLsString"_s, u"Ignore String:"_s, QRect(8, 60, 78, 17));
+    ui.LabelIgnoreURLsString = label(f, u"LabelIgnoreURLsString"_s, u"Ignore String:"_s, QRect(8, 60, 86, 17));
     ui.TextIgnoreURLsString = textBox(f, u"TextIgnoreURLsString"_s,
                                       u"The web robot will not index or follow links from URLs matching this regular "
                                       u"expression"_s,
@@ -165,22 +165,22 @@ void buildReportSettings(QWidget* client, MainFormControls& ui)
                                       u"see documentation for more information)"_s,
                                       QRect(8, 22, 200, 21));
     ui.LabelHTMLHelpDisplayType =
-        label(f, u"LabelHTMLHelpDisplayType"_s, u"HTML Help Display Type:"_s, QRect(296, 24, 140, 17));
+        label(f, u"LabelHTMLHelpDisplayType"_s, u"HTML Help Display Type:"_s, QRect(284, 24, 152, 17));
     ui.ComboHTMLHelpDisplayType = dropDown(f, u"ComboHTMLHelpDisplayType"_s, u"Display option for HTML Help Report"_s,
                                            QRect(440, 20, 121, 23), ui.LabelHTMLHelpDisplayType);
     ui.LabelHTMLHelpProg =
-        label(f, u"LabelHTMLHelpProg"_s, u"HTML Help Program Location:"_s, QRect(8, 50, 170, 17));
+        label(f, u"LabelHTMLHelpProg"_s, u"HTML Help Program Location:"_s, QRect(8, 50, 176, 17));
     ui.TextHTMLHelpProg = textBox(f, u"TextHTMLHelpProg"_s, u"The disk location of the hhc.exe HTML Help Compiler"_s,
-                                  QRect(180, 46, 381, 23), ui.LabelHTMLHelpProg);
+                                  QRect(186, 46, 375, 23), ui.LabelHTMLHelpProg);
     ui.CheckCreateJavaScriptSearchFacility =
         checkBox(f, u"CheckCreateJavaScriptSearchFacility"_s, u"Create Website Search Facilities"_s,
                  u"If ticked ASP, ASP.NET and JavaScript search facilities are created for the website (this option "
                  u"also enhances other reports)"_s,
-                 QRect(8, 74, 200, 21));
-    ui.Label1 = label(f, u"Label1"_s, u"Table of Contents Prefix to Trim:"_s, QRect(212, 78, 180, 17));
+                 QRect(8, 74, 210, 21));
+    ui.Label1 = label(f, u"Label1"_s, u"Table of Contents Prefix to Trim:"_s, QRect(222, 78, 184, 17));
     ui.TextTOCPrefix =
         textBox(f, u"TextTOCPrefix"_s, u"Optionally trim a common prefix from page titles in the table of contents"_s,
-                QRect(396, 74, 165, 23), ui.Label1);
+                QRect(408, 74, 153, 23), ui.Label1);
 }
 
 void buildJobManager(QWidget* client, MainFormControls& ui)
@@ -256,6 +256,11 @@ QList<QAction*> MainFormControls::shortcutActions() const
 
 void buildMainFormControls(QMainWindow* window, MainFormControls& ui)
 {
+    // The places and sizes are fixed in pixels, so the text must have a known size to fit them.
+    QFont font = window->font();
+    font.setPointSize(8);
+    window->setFont(font);
+
     auto* client = new QWidget(window);
     client->setObjectName(u"MainFormClient"_s);
     window->setCentralWidget(client);
