@@ -9,6 +9,7 @@ KESTROW_BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libpcre2-dev
     fonts-dejavu-core
+    libcurl4-openssl-dev libgumbo-dev
 )
 
 # ensure_packages <package>...: installs those not yet installed (as root, or through sudo).

@@ -1,0 +1,104 @@
+#include "CrawlUrl.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int defaultPort(const QString& scheme)
+{
+    return scheme == u"https" ? 443 : 80;
+}
+
+} // namespace
+
+std::optional<QUrl> normaliseUrl(const QUrl& url, const UrlRules& rules)
+{
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https")
+        return std::nullopt;
+    QUrl::FormattingOptions adjust = QUrl::RemoveFragment | QUrl::NormalizePathSegments;
+    if (!rules.keepQuery)
+        adjust |= QUrl::RemoveQuery;
+    QUrl out = url.adjusted(adjust);
+    if (out.host().isEmpty())
+        return std::nullopt;
+    out.setScheme(scheme);
+    if (out.port() == defaultPort(scheme))
+        out.setPort(-1);
+    if (out.path().isEmpty())
+        out.setPath(u"/"_s);
+    if (out.hasQuery() && out.query().isEmpty())
+        out.setQuery(QString());
+    return out;
+}
+
+std::optional<QUrl> resolveLink(const QUrl& page, const QString& baseHref, const QString& href, const UrlRules& rules)
+{
+    QUrl base = page;
+    if (!baseHref.isEmpty()) {
+        const QUrl declared = page.resolved(QUrl(baseHref));
+        if (declared.isValid())
+            base = declared;
+    }
+    const QUrl target(href);
+    if (!target.isValid())
+        return std::nullopt;
+    return normaliseUrl(base.resolved(target), rules);
+}
+
+QByteArray urlKey(const QUrl& normalised, const UrlRules& rules)
+{
+    const QByteArray key = normalised.toEncoded(QUrl::FullyEncoded);
+    return rules.caseSensitive ? key : key.toLower();
+}
+
+QByteArray requestPath(const QUrl& url)
+{
+    QByteArray path = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (path.isEmpty() || path.startsWith('?'))
+        path.prepend('/');
+    return path;
+}
+
+QString originOf(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + u"://" + url.host().toLower() + u':' + QString::number(url.port(defaultPort(scheme)));
+}
+
+CrawlScope::CrawlScope(const QUrl& start, const QUrl& base, const UrlRules& rules) : m_rules(rules)
+{
+    if (const auto normalisedBase = normaliseUrl(base, {true, rules.caseSensitive}))
+        m_basePrefix = scopeKey(*normalisedBase);
+    addHost(start);
+}
+
+void CrawlScope::addHost(const QUrl& url)
+{
+    const QString key = hostKey(url);
+    if (std::find(m_hosts.cbegin(), m_hosts.cend(), key) == m_hosts.cend())
+        m_hosts.push_back(key);
+}
+
+QString CrawlScope::hostKey(const QUrl& url) const
+{
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port(defaultPort(scheme));
+    // The default ports of http and https are one server for scope: a move to https stays inside.
+    return url.host().toLower() + (port == defaultPort(scheme) ? QString() : u':' + QString::number(port));
+}
+
+QString CrawlScope::scopeKey(const QUrl& url) const
+{
+    const QString key = hostKey(url) + QString::fromLatin1(requestPath(url));
+    return m_rules.caseSensitive ? key : key.toLower();
+}
+
+bool CrawlScope::contains(const QUrl& url) const
+{
+    if (!m_basePrefix.isEmpty())
+        return scopeKey(url).startsWith(m_basePrefix);
+    return std::find(m_hosts.cbegin(), m_hosts.cend(), hostKey(url)) != m_hosts.cend();
+}

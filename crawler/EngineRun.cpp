@@ -1,0 +1,161 @@
+#include "EngineRun.h"
+
+#include "CrawlLog.h"
+#include "Crawler.h"
+#include "EngineConfig.h"
+#include "EngineLock.h"
+#include "LinkStore.h"
+#include "Report.h"
+#include "StopSignals.h"
+
+#include "engine/EngineContract.h"
+#include "platform/SystemText.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void printError(const QString& text)
+{
+    const QByteArray bytes = (u"KSW: "_s + text + u'\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+QString onOff(bool on)
+{
+    return on ? u"yes"_s : u"no"_s;
+}
+
+void logSettings(CrawlLog& log, const EngineConfig& config)
+{
+    const ProjectSettings& p = config.project;
+    log.line(u"Project: "_s + p.ProjectName);
+    log.line(u"Start URL: "_s + p.StartURL + (p.BaseURL.isEmpty() ? QString() : u", base URL: " + p.BaseURL));
+    log.line(u"User agent: "_s + config.userAgent());
+    if (!p.IgnoreURLsString.isEmpty())
+        log.line(u"Ignoring URLs that match: "_s + p.IgnoreURLsString);
+    log.line(u"robots.txt: "_s + onOff(p.UseRobotsTextFile) + u", robots meta tags: " + onOff(p.UseRobotsMetaTag) +
+             u", query strings kept: " + onOff(p.UseURLQueryStrings) + u", case-sensitive server: " +
+             onOff(p.CaseSensitiveServer));
+    log.line(u"Checking internal links: "_s + onOff(p.CheckSiteInternalLinks) + u", external links: " +
+             onOff(p.CheckSiteExternalLinks) + u", following frames: " + onOff(config.saveFrameSets));
+}
+
+void logTotals(CrawlLog& log, const ReportInput& input)
+{
+    qint64 checked = 0;
+    QStringList parts;
+    for (int c = int(LinkCategory::Ok); c < LinkCategoryCount; ++c) {
+        const qint64 count = input.counts[size_t(c)];
+        checked += count;
+        if (count > 0)
+            parts << QString::number(count) + u' ' + categoryName(LinkCategory(c));
+    }
+    log.line(QString::number(input.pagesCrawled) + u" pages crawled, "_s + QString::number(checked) +
+             u" links checked" + (parts.isEmpty() ? QString() : u": " + parts.join(u", ")));
+}
+
+struct Run
+{
+    const EngineOptions& options;
+    CrawlLog log;
+    QElapsedTimer clock;
+    QDateTime startedAt = QDateTime::currentDateTime();
+
+    ExitStatus fail(ExitStatus status, const QString& why)
+    {
+        log.line(u"Error: "_s + why);
+        log.line(u"The crawl did not complete."_s);
+        return status;
+    }
+
+    ExitStatus interrupted()
+    {
+        log.line(u"The crawl was interrupted by "_s + StopSignals::signalName() +
+                 u" and did not complete; no reports were written.");
+        return ExitStatus::Interrupted;
+    }
+
+    ExitStatus execute();
+};
+
+ExitStatus Run::execute()
+{
+    clock.start();
+    log.setEcho(!options.quiet);
+
+    const IoResult<QString> text = readSystemTextFile(options.projectFile);
+    const EngineConfig config = engineConfigFromText(text.ok() ? text.value() : QString());
+    const QString logFolder = folderValueProblem(u"LogFileDir"_s, config.logFileDir).isEmpty()
+                                  ? config.logFileDir
+                                  : EngineContract::logsFolderName();
+    if (config.createLogFile || !text.ok()) {
+        if (const IoStatus opened = log.open(logFolder, config.project.ProjectName)) {
+            printError(u"cannot write the log: "_s + opened->describe());
+            return ExitStatus::FileError;
+        }
+    }
+    log.line(engineVersionText().trimmed() + u", process " + QString::number(QCoreApplication::applicationPid()));
+    log.line(u"Project file: "_s + options.projectFile);
+    if (!text.ok())
+        return fail(ExitStatus::ProjectError, u"the project file cannot be read: "_s + text.error().describe());
+    logSettings(log, config);
+    if (const QStringList problems = engineConfigProblems(config); !problems.isEmpty()) {
+        for (const QString& problem : problems.mid(0, problems.size() - 1))
+            log.line(u"Error: "_s + problem);
+        return fail(ExitStatus::ProjectError, problems.last());
+    }
+    if (StopSignals::requested())
+        return interrupted();
+
+    LinkStore links;
+    if (const QString problem = links.open(config.infoStoreDir); !problem.isEmpty())
+        return fail(ExitStatus::FileError, u"cannot use the engine's store: "_s + problem);
+
+    const CurlGlobal curl;
+    Crawler crawler(config, options.limits, log, links);
+    log.line(u"Crawl started"_s);
+    switch (crawler.run()) {
+    case Crawler::Outcome::Interrupted:
+        return interrupted();
+    case Crawler::Outcome::StartFailed:
+        return fail(ExitStatus::CrawlFailed, crawler.startFailure());
+    case Crawler::Outcome::Completed:
+        break;
+    }
+
+    ReportInput input = makeReportInput(config, crawler.urls(), links, crawler.startUrl());
+    input.startedAt = startedAt;
+    input.seconds = clock.elapsed() / 1000;
+    input.pagesCrawled = crawler.pagesCrawled();
+    input.requestsMade = crawler.requestsMade();
+    if (const IoStatus written = writeReports(config.outputDir, input))
+        return fail(ExitStatus::FileError, u"cannot write the reports: "_s + written->describe());
+    if (StopSignals::requested())
+        return interrupted();
+
+    log.summary(EngineContract::summarySentence(config.project.ProjectName, clock.elapsed() / 1000));
+    logTotals(log, input);
+    log.line(u"Reports written to "_s + config.outputDir + u'/' + EngineContract::reportMainPage());
+    return ExitStatus::Completed;
+}
+
+} // namespace
+
+ExitStatus runEngine(const EngineOptions& options)
+{
+    StopSignals::install();
+    EngineLock lock;
+    if (const QString problem = lock.acquire(EngineContract::lockFileName()); !problem.isEmpty()) {
+        printError(u"cannot create the lock file: "_s + problem);
+        return ExitStatus::FileError;
+    }
+    Run run{options, {}, {}};
+    return run.execute();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "settings/ProjectSettings.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// An application folder for one engine test: a project file written by the job manager's own writer,
+// the engine started in the folder as the job manager starts it, and readers for what it leaves.
+class EngineHarness
+{
+public:
+    EngineHarness();
+
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+    ProjectSettings settings;
+
+    // Writes <ProjectName>.ini; each replacement turns the first text into the second in the file.
+    void writeProject(const QList<QPair<QString, QString>>& replacements = {});
+
+    struct Result
+    {
+        int exitCode = -1;
+        bool crashed = false;
+        QByteArray errors; // standard error
+    };
+    // Starts the engine on the project with the test's fast limits and extraArguments; the event loop
+    // runs (so a server in the test answers) until the engine ends or timeoutMs pass.
+    std::unique_ptr<QProcess> start(const QStringList& extraArguments = {});
+    static Result waitFor(QProcess& engine, int timeoutMs = 60'000);
+    Result run(const QStringList& extraArguments = {}, int timeoutMs = 60'000);
+
+    bool lockExists() const;
+    QString logPointer() const;  // KSW.act as written
+    QString logText() const;     // the log it names, or empty
+    QString report(const QString& name) const;
+    // links.csv as rows of fields, without its header.
+    QList<QStringList> linkRows() const;
+    // The link list's row for target, or empty.
+    QStringList linkRow(const QString& target) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The time the job manager's log summary reads from log, or a null string when it reads none.
+QString summaryTimeOf(const QString& log);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QTcpServer>
+
+#include <deque>
+
+// A small HTTP/1.1 server for the engine's tests: it serves a table of responses by request target
+// (path and query) on a loopback address, keeps connections alive, and records every request.
+struct SiteResponse
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool neverAnswer = false; // read the request, then stay silent
+    int delayMs = 0;          // wait this long before answering
+
+    static SiteResponse html(const QByteArray& body, int status = 200);
+    static SiteResponse redirect(const QByteArray& location, int status = 301);
+    SiteResponse& header(const QByteArray& name, const QByteArray& value);
+};
+
+struct SiteRequest
+{
+    QByteArray method;
+    QByteArray target;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+};
+
+class SiteServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SiteServer(QObject* parent = nullptr);
+
+    bool listen(const QHostAddress& address = QHostAddress::LocalHost);
+    quint16 port() const { return m_server.serverPort(); }
+    // "http://<address>:<port>" followed by target.
+    QString url(const QString& target = QString()) const;
+
+    // Every request for target gets this response; a target without one gets 404.
+    void route(const QByteArray& target, const SiteResponse& response);
+    // Requests for target get these responses in turn; the last one repeats.
+    void routeSequence(const QByteArray& target, const QList<SiteResponse>& responses);
+    void page(const QByteArray& target, const QByteArray& html) { route(target, SiteResponse::html(html)); }
+
+    QList<SiteRequest> requests() const { return m_requests; }
+    int count(const QByteArray& target, const QByteArray& method = QByteArray()) const;
+
+private:
+    void onConnection();
+    void serve(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const SiteRequest& request);
+
+    QTcpServer m_server;
+    QHash<QByteArray, std::deque<SiteResponse>> m_routes;
+    QList<SiteRequest> m_requests;
+};
