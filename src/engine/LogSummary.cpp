@@ -75,7 +75,7 @@ QString ReadLatestLog()
     return ReadTextFile(EngineContract::logPathFromPointer(pointer));
 }
 
-QString SummaryTimeTaken(QStringView log)
+QString SummaryTimeTaken(const QString& log)
 {
     // A sentence opening at `at` fits when: at >= 1; the token after the opening is the longest run
     // of non-white-space there, is not empty and is followed by a blank (a shorter token would be
@@ -110,8 +110,8 @@ QString SummaryTimeTaken(QStringView log)
         }
     }
     if (timeStart < 0)
-        return log.toString();
-    return log.mid(timeStart, timeEnd - timeStart).toString();
+        return log; // shared, not copied
+    return log.mid(timeStart, timeEnd - timeStart);
 }
 
 QString CompletedStatusText(QStringView timeTaken)

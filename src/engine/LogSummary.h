@@ -26,7 +26,7 @@ QString ReadLatestLog();
 //     [\s|\w|\W|\S]+Crawl of project [^\s]+ ([^\.]+)\.[\s|\w|\W|\S]+
 // gives under ECMAScript rules (ignore case, global), found in one pass over the log: time
 // proportional to its size and constant stack, whatever it holds.
-QString SummaryTimeTaken(QStringView log);
+QString SummaryTimeTaken(const QString& log);
 
 // The status line of a log that holds the summary phrase, and of one that does not.
 QString CompletedStatusText(QStringView timeTaken);

@@ -1,0 +1,192 @@
+#include "ui/LargeTextEdit.h"
+#include "ui/frmViewLog.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Every file under the current folder with its bytes.
+std::map<QString, QByteArray> folderContents()
+{
+    std::map<QString, QByteArray> contents;
+    QDirIterator it(u"."_s, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            contents[file.fileName()] = file.readAll();
+    }
+    return contents;
+}
+
+void processDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestFrmViewLog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void showsTheLogThePointerNames_data();
+    void showsTheLogThePointerNames();
+    void isAFixedModelessWindow();
+    void editsButNeverSaves();
+    void closesAndDeletesItself_data();
+    void closesAndDeletesItself();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_previousFolder;
+};
+
+void TestFrmViewLog::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_folder->path()));
+    QVERIFY(QDir().mkdir(u"Logs"_s));
+}
+
+void TestFrmViewLog::cleanup()
+{
+    QDir::setCurrent(m_previousFolder);
+    m_folder.reset();
+}
+
+void TestFrmViewLog::showsTheLogThePointerNames_data()
+{
+    QTest::addColumn<QByteArray>("pointer"); // a null array: no pointer file
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("status");
+
+    const QByteArray completed = "Starting crawl\r\nCrawl of project shop finished in 95 seconds.\r\nDone\r\n";
+    QTest::newRow("completed") << QByteArray("shop.log") << completed << QString::fromLatin1(completed)
+                               << u"Time Taken: finished in 95 seconds       Web Crawling Completed?: Yes"_s;
+    QTest::newRow("not completed") << QByteArray("shop.log") << QByteArray("Starting crawl\r\n")
+                                   << u"Starting crawl\r\n"_s
+                                   << u"Time Taken: Unknown       Web Crawling Completed?: No"_s;
+    QTest::newRow("no fitting sentence")
+        << QByteArray("shop.log") << QByteArray("Crawl of project shop 5 s.") << u"Crawl of project shop 5 s."_s
+        << u"Time Taken: Crawl of project shop 5 s.       Web Crawling Completed?: Yes"_s;
+    QTest::newRow("no pointer file") << QByteArray() << completed << u"<unable to read contents of log file>"_s
+                                     << u"Label1"_s;
+    QTest::newRow("empty log") << QByteArray("shop.log") << QByteArray("") << u"<unable to read contents of log file>"_s
+                               << u"Label1"_s;
+}
+
+void TestFrmViewLog::showsTheLogThePointerNames()
+{
+    QFETCH(QByteArray, pointer);
+    QFETCH(QByteArray, log);
+
+    writeFile(u"Logs/shop.log"_s, log);
+    if (!pointer.isNull())
+        writeFile(u"KSW.act"_s, pointer);
+    frmViewLog window;
+    QTEST(window.findChild<LargeTextEdit*>(u"txtLogFileContent"_s)->toPlainText(), "content");
+    QTEST(window.findChild<QLabel*>(u"lblLogFileStatus"_s)->text(), "status");
+}
+
+void TestFrmViewLog::isAFixedModelessWindow()
+{
+    frmViewLog window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(window.windowTitle(), u"View Log File"_s);
+    QCOMPARE(window.size(), QSize(693, 485));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QVERIFY(window.isWindow());
+    QCOMPARE(window.windowModality(), Qt::NonModal);
+    QVERIFY(!(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
+
+    QCOMPARE(window.findChild<QGroupBox*>(u"Frame1"_s)->title(), u"Log File Contents"_s);
+    QCOMPARE(window.findChild<QGroupBox*>(u"Frame2"_s)->title(), u"Log File Status"_s);
+    QCOMPARE(window.findChild<QPushButton*>(u"btnClose"_s)->text(), u"Close"_s);
+    auto* content = window.findChild<LargeTextEdit*>(u"txtLogFileContent"_s);
+    QVERIFY(content->verticalScrollBar()->isVisible());
+    QVERIFY(!content->horizontalScrollBar()->isVisible());
+    // The status strip holds the label across about three quarters of its width.
+    auto* status = window.findChild<QLabel*>(u"lblLogFileStatus"_s);
+    const double share = double(status->width()) / window.findChild<QGroupBox*>(u"Frame2"_s)->width();
+    QVERIFY2(share > 0.6 && share < 0.8, qPrintable(QString::number(share)));
+}
+
+void TestFrmViewLog::editsButNeverSaves()
+{
+    writeFile(u"Logs/shop.log"_s, "Crawl of project shop 5 s.\r\n");
+    writeFile(u"KSW.act"_s, "shop.log");
+    const auto before = folderContents();
+
+    QPointer<frmViewLog> window = new frmViewLog;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* content = window->findChild<LargeTextEdit*>(u"txtLogFileContent"_s);
+    content->setFocus();
+    QTest::keyClick(content, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(content, u"my note"_s);
+    QCOMPARE(content->toPlainText(), u"Crawl of project shop 5 s.\r\nmy note"_s);
+
+    QTest::mouseClick(window->findChild<QPushButton*>(u"btnClose"_s), Qt::LeftButton);
+    processDeferredDeletes();
+    QVERIFY(window.isNull());
+    QVERIFY(folderContents() == before);
+}
+
+void TestFrmViewLog::closesAndDeletesItself_data()
+{
+    QTest::addColumn<bool>("closeButton");
+    QTest::newRow("Close") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestFrmViewLog::closesAndDeletesItself()
+{
+    QFETCH(bool, closeButton);
+    QPointer<frmViewLog> window = new frmViewLog;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Enter and Escape are no closing keys here.
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Return);
+    processDeferredDeletes();
+    QVERIFY(!window.isNull());
+
+    if (closeButton)
+        QTest::mouseClick(window->findChild<QPushButton*>(u"btnClose"_s), Qt::LeftButton);
+    else
+        window->close();
+    processDeferredDeletes();
+    QVERIFY(window.isNull());
+}
+
+QTEST_MAIN(TestFrmViewLog)
+#include "tst_frmviewlog.moc"
