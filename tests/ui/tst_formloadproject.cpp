@@ -1,0 +1,235 @@
+#include "settings/ProjectCatalogue.h"
+#include "ui/FormLoadProject.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void createFiles(const QTemporaryDir& folder, const QStringList& names)
+{
+    for (const QString& name : names) {
+        QFile file(folder.filePath(name));
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
+        file.write("[ProjectName] = x\r\n");
+    }
+}
+
+void processDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QRect itemRect(QListWidget* list, const QString& entry)
+{
+    const QList<QListWidgetItem*> items = list->findItems(entry, Qt::MatchExactly);
+    return items.isEmpty() ? QRect() : list->visualItemRect(items.first());
+}
+
+} // namespace
+
+class TestFormLoadProject : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void isASizableModelessWindow();
+    void listsTheProjectsWithOkDisabled();
+    void emptyFolderLeavesOnlyCancel();
+    void okFollowsTheSelection();
+    void okNamesTheChosenFileAndCloses_data();
+    void okNamesTheChosenFileAndCloses();
+    void enterAndEscapePressNeitherButton();
+    void cancelAndCloseBoxCloseWithoutChoosing_data();
+    void cancelAndCloseBoxCloseWithoutChoosing();
+
+private:
+    FormLoadProject* open();
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QPointer<FormLoadProject> m_window;
+    QListWidget* m_list = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+void TestFormLoadProject::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+}
+
+void TestFormLoadProject::cleanup()
+{
+    delete m_window;
+    m_folder.reset();
+}
+
+FormLoadProject* TestFormLoadProject::open()
+{
+    m_window = new FormLoadProject(m_folder->path());
+    m_list = m_window->findChild<QListWidget*>(u"ListProjects"_s);
+    m_ok = m_window->findChild<QPushButton*>(u"CommandOK"_s);
+    m_cancel = m_window->findChild<QPushButton*>(u"CommandCancel"_s);
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window))
+        qWarning("picker not exposed");
+    return m_window;
+}
+
+void TestFormLoadProject::isASizableModelessWindow()
+{
+    open();
+    QCOMPARE(m_window->windowTitle(), u"Select A Project"_s);
+    QCOMPARE(m_window->size(), QSize(308, 212));
+    QCOMPARE(m_window->windowModality(), Qt::NonModal);
+    QVERIFY(m_window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(m_window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    QCOMPARE(m_ok->text(), u"OK"_s);
+    QCOMPARE(m_cancel->text(), u"Cancel"_s);
+    QCOMPARE(m_ok->size(), m_cancel->size());
+    QVERIFY(m_ok->x() < m_cancel->x());
+    QCOMPARE(m_list->selectionMode(), QAbstractItemView::SingleSelection);
+
+    // Resizing moves nothing.
+    const QRect listPlace = m_list->geometry();
+    const QRect cancelPlace = m_cancel->geometry();
+    m_window->resize(500, 400);
+    QCOMPARE(m_list->geometry(), listPlace);
+    QCOMPARE(m_cancel->geometry(), cancelPlace);
+}
+
+void TestFormLoadProject::listsTheProjectsWithOkDisabled()
+{
+    createFiles(*m_folder, {u"Shop.INI"_s, u"intranet.ini"_s, u"notes.txt"_s, u"defaultconfiguration.ini"_s,
+                            u"a.ini.ini"_s, u"b.ini"_s, u"c.ini"_s});
+    open();
+    QStringList shown;
+    for (int row = 0; row < m_list->count(); ++row)
+        shown.append(m_list->item(row)->text());
+    QCOMPARE(shown, ListProjectFiles(m_folder->path())); // the catalogue's order, unsorted
+    QCOMPARE(QSet<QString>(shown.begin(), shown.end()),
+             (QSet<QString>{u"shop"_s, u"intranet"_s, u"a"_s, u"b"_s, u"c"_s}));
+    QVERIFY(!m_ok->isEnabled());
+    QVERIFY(m_cancel->isEnabled());
+}
+
+void TestFormLoadProject::emptyFolderLeavesOnlyCancel()
+{
+    createFiles(*m_folder, {u"notes.txt"_s});
+    open();
+    QCOMPARE(m_list->count(), 0);
+    QTest::keyClick(m_list, Qt::Key_Down);
+    QVERIFY(!m_ok->isEnabled());
+}
+
+void TestFormLoadProject::okFollowsTheSelection()
+{
+    createFiles(*m_folder, {u"shop.ini"_s, u"intranet.ini"_s});
+    open();
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, itemRect(m_list, u"shop"_s).center());
+    QVERIFY(m_ok->isEnabled());
+    // Ctrl+click takes the selection away.
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::ControlModifier, itemRect(m_list, u"shop"_s).center());
+    QVERIFY(m_list->selectedItems().isEmpty());
+    QVERIFY(!m_ok->isEnabled());
+    // The keyboard selects as well: the arrows move the selection, Space selects the current entry.
+    m_list->setFocus();
+    QTest::keyClick(m_list, Qt::Key_Home);
+    QTest::keyClick(m_list, Qt::Key_Space);
+    QCOMPARE(m_list->selectedItems().size(), 1);
+    QVERIFY(m_ok->isEnabled());
+    QTest::keyClick(m_list, Qt::Key_Down);
+    QCOMPARE(m_list->selectedItems().size(), 1);
+    QCOMPARE(m_list->selectedItems().first()->text(), m_list->item(1)->text());
+    QVERIFY(m_ok->isEnabled());
+}
+
+void TestFormLoadProject::okNamesTheChosenFileAndCloses_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("lower case") << QStringList{u"shop.ini"_s, u"other.ini"_s} << u"shop"_s << u"shop.ini"_s;
+    QTest::newRow("saved with capitals") << QStringList{u"Intranet.INI"_s} << u"intranet"_s << u"Intranet.INI"_s;
+    QTest::newRow("listed from a longer name") << QStringList{u"a.ini.ini"_s} << u"a"_s << u"a.ini"_s;
+}
+
+void TestFormLoadProject::okNamesTheChosenFileAndCloses()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, entry);
+    QFETCH(QString, expected);
+
+    createFiles(*m_folder, files);
+    open();
+    QSignalSpy chosen(m_window.data(), &FormLoadProject::projectChosen);
+    bool visibleWhenChosen = false;
+    connect(m_window, &FormLoadProject::projectChosen, this, [&] { visibleWhenChosen = m_window->isVisible(); });
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, itemRect(m_list, entry).center());
+    QTest::mouseClick(m_ok, Qt::LeftButton);
+
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), m_folder->path() + u'/' + expected);
+    QVERIFY(visibleWhenChosen); // the load runs before the picker goes
+    QVERIFY(!m_window->isVisible());
+    processDeferredDeletes();
+    QVERIFY(m_window.isNull());
+}
+
+void TestFormLoadProject::enterAndEscapePressNeitherButton()
+{
+    createFiles(*m_folder, {u"shop.ini"_s});
+    open();
+    QSignalSpy chosen(m_window.data(), &FormLoadProject::projectChosen);
+    m_list->setFocus();
+    QTest::keyClick(m_list, Qt::Key_Space);
+    QVERIFY(m_ok->isEnabled());
+    for (QWidget* focus : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_ok)}) {
+        focus->setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            QTest::keyClick(focus, key);
+    }
+    // Nor does a double click choose.
+    QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, itemRect(m_list, u"shop"_s).center());
+    processDeferredDeletes();
+    QCOMPARE(chosen.size(), 0);
+    QVERIFY(!m_window.isNull());
+    QVERIFY(m_window->isVisible());
+}
+
+void TestFormLoadProject::cancelAndCloseBoxCloseWithoutChoosing_data()
+{
+    QTest::addColumn<bool>("cancelButton");
+    QTest::newRow("Cancel") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestFormLoadProject::cancelAndCloseBoxCloseWithoutChoosing()
+{
+    QFETCH(bool, cancelButton);
+    createFiles(*m_folder, {u"shop.ini"_s});
+    open();
+    QSignalSpy chosen(m_window.data(), &FormLoadProject::projectChosen);
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, itemRect(m_list, u"shop"_s).center());
+    if (cancelButton)
+        QTest::mouseClick(m_cancel, Qt::LeftButton);
+    else
+        m_window->close();
+    processDeferredDeletes();
+    QVERIFY(m_window.isNull());
+    QCOMPARE(chosen.size(), 0);
+}
+
+QTEST_MAIN(TestFormLoadProject)
+#include "tst_formloadproject.moc"
