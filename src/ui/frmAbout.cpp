@@ -1,0 +1,93 @@
+#include "frmAbout.h"
+
+#include "AppIcon.h"
+#include "WindowPlacement.h"
+#include "platform/Desktop.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int IconSize = 32;
+
+// A plain-text label; in the given colour where one is given, else in the style's.
+QLabel* makeLabel(const QString& name, QWidget* parent, const QColor& colour = QColor())
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    if (colour.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+} // namespace
+
+frmAbout::frmAbout(const ProductIdentity& identity, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_identity(identity), m_icon(new QLabel(this)), m_title(makeLabel(u"lblTitle"_s, this, Qt::black)),
+      m_version(makeLabel(u"lblVersion"_s, this)), m_description(makeLabel(u"lblDescription"_s, this, Qt::black)),
+      m_link(makeLabel(u"Label1"_s, this, QColor(0, 0, 255))), m_ok(new QPushButton(u"OK"_s, this))
+{
+    setObjectName(u"frmAbout"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    m_icon->setObjectName(u"picIcon"_s);
+    m_icon->setPixmap(appIcon().pixmap(IconSize, IconSize));
+    m_icon->setFixedSize(IconSize, IconSize);
+    m_description->setWordWrap(true);
+    m_description->setFixedHeight(2 * m_description->fontMetrics().lineSpacing());
+    m_link->setCursor(Qt::PointingHandCursor);
+    m_link->installEventFilter(this);
+    m_ok->setObjectName(u"cmdOK"_s);
+    m_ok->setDefault(true);
+    m_ok->setAutoDefault(true);
+
+    auto* layout = new QGridLayout(this);
+    layout->setHorizontalSpacing(16);
+    layout->addWidget(m_icon, 0, 0, 3, 1, Qt::AlignTop);
+    layout->addWidget(m_title, 0, 1);
+    layout->addWidget(m_version, 1, 1);
+    layout->addWidget(m_description, 2, 1);
+    layout->addWidget(m_link, 3, 0, 1, 2);
+    layout->setRowStretch(4, 1);
+    layout->addWidget(m_ok, 5, 1, Qt::AlignRight);
+    setFixedSize(ClientSize);
+    centreOnScreen(this);
+
+    // Filled in this order when the box loads.
+    setWindowTitle(u"About "_s + m_identity.AppTitle);
+    m_version->setText(m_identity.AppVersion);
+    m_title->setText(m_identity.AppTitle);
+    m_description->setText(m_identity.AppDescription);
+    m_link->setText(m_identity.ProductPageURL);
+
+    // OK is also the cancel button: Escape (reject) closes the box just as OK (accept) does.
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool frmAbout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_link && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && m_link->rect().contains(mouse->position().toPoint()))
+            openProductPage();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAbout::openProductPage()
+{
+    Desktop::openUrl(
+        QUrl(m_identity.ProductPageURL + u"?FROM=" + m_identity.ProductCode + m_identity.AppVersion + u"Help_About"));
+}

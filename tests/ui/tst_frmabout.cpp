@@ -1,0 +1,166 @@
+#include "platform/Desktop.h"
+#include "ui/AppIcon.h"
+#include "ui/frmAbout.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void processDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A made-up identity, so that every text shown is seen to come from it.
+ProductIdentity identity()
+{
+    ProductIdentity id;
+    id.AppTitle = u"Title T"_s;
+    id.AppVersion = u"9.8"_s;
+    id.ProductCode = u"PC"_s;
+    id.ProductPageURL = u"http://maker.example/w/Product.asp"_s;
+    id.AppDescription = u"Description D"_s;
+    id.UpdateCheckURL = u"http://maker.example/w/Upgrades.asp"_s;
+    return id;
+}
+
+} // namespace
+
+class TestFrmAbout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void showsTheIdentity();
+    void isAFixedDialogOfTheMainWindow();
+    void showsTheProgramIcon();
+    void linkOpensTheProductPageAndStaysOpen();
+    void closesWith_data();
+    void closesWith();
+
+private:
+    std::unique_ptr<QWidget> m_mainWindow;
+    QPointer<frmAbout> m_box;
+    QList<QUrl> m_opened;
+};
+
+void TestFrmAbout::init()
+{
+    m_opened.clear();
+    Desktop::setRecorderForTesting([this](const QUrl& url) { m_opened.append(url); });
+    m_mainWindow = std::make_unique<QWidget>();
+    m_mainWindow->show();
+    m_box = new frmAbout(identity(), m_mainWindow.get());
+    m_box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_box));
+}
+
+void TestFrmAbout::cleanup()
+{
+    m_mainWindow.reset(); // takes the box with it
+    Desktop::setRecorderForTesting({});
+}
+
+void TestFrmAbout::showsTheIdentity()
+{
+    QCOMPARE(m_box->windowTitle(), u"About Title T"_s);
+    QCOMPARE(m_box->findChild<QLabel*>(u"lblTitle"_s)->text(), u"Title T"_s);
+    QCOMPARE(m_box->findChild<QLabel*>(u"lblVersion"_s)->text(), u"9.8"_s);
+    QCOMPARE(m_box->findChild<QLabel*>(u"lblDescription"_s)->text(), u"Description D"_s);
+    auto* link = m_box->findChild<QLabel*>(u"Label1"_s);
+    QCOMPARE(link->text(), u"http://maker.example/w/Product.asp"_s);
+    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(m_box->findChild<QLabel*>(u"lblTitle"_s)->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QCOMPARE(m_box->findChild<QLabel*>(u"lblDescription"_s)->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QCOMPARE(m_box->findChild<QPushButton*>(u"cmdOK"_s)->text(), u"OK"_s);
+}
+
+void TestFrmAbout::isAFixedDialogOfTheMainWindow()
+{
+    QCOMPARE(m_box->size(), QSize(410, 194));
+    QCOMPARE(m_box->minimumSize(), m_box->maximumSize());
+    // A dialog owned by the main window gets no taskbar entry of its own.
+    QCOMPARE(m_box->windowType(), Qt::Dialog);
+    QCOMPARE(m_box->parentWidget(), m_mainWindow.get());
+    QVERIFY(!(m_box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(!m_box->isModal());
+    QVERIFY(m_mainWindow->isEnabled());
+}
+
+void TestFrmAbout::showsTheProgramIcon()
+{
+    const QPixmap shown = m_box->findChild<QLabel*>(u"picIcon"_s)->pixmap();
+    QCOMPARE(shown.deviceIndependentSize().toSize(), QSize(32, 32));
+    const QImage image = shown.toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    }
+    QVERIFY2(colours.size() > 8, "the icon is drawn, not blank");
+    QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+
+    const QList<QSize> sizes = appIcon().availableSizes();
+    for (const int size : {16, 32, 48, 256})
+        QVERIFY(sizes.contains(QSize(size, size)));
+}
+
+void TestFrmAbout::linkOpensTheProductPageAndStaysOpen()
+{
+    auto* link = m_box->findChild<QLabel*>(u"Label1"_s);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QTest::mouseClick(link, Qt::LeftButton);
+    const QUrl expected(u"http://maker.example/w/Product.asp?FROM=PC9.8Help_About"_s);
+    QCOMPARE(m_opened, (QList<QUrl>{expected, expected}));
+    processDeferredDeletes();
+    QVERIFY(!m_box.isNull());
+    QVERIFY(m_box->isVisible());
+
+    // A right click or a press that ends outside the label opens nothing.
+    QTest::mouseClick(link, Qt::RightButton);
+    QTest::mousePress(link, Qt::LeftButton);
+    QTest::mouseRelease(link, Qt::LeftButton, Qt::NoModifier, QPoint(link->width() + 5, 1));
+    QCOMPARE(m_opened.size(), 2);
+}
+
+void TestFrmAbout::closesWith_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("OK") << 0;
+    QTest::newRow("Enter") << 1;
+    QTest::newRow("Escape") << 2;
+    QTest::newRow("close box") << 3;
+}
+
+void TestFrmAbout::closesWith()
+{
+    QFETCH(int, way);
+    switch (way) {
+    case 0:
+        QTest::mouseClick(m_box->findChild<QPushButton*>(u"cmdOK"_s), Qt::LeftButton);
+        break;
+    case 1:
+        QTest::keyClick(m_box, Qt::Key_Return);
+        break;
+    case 2:
+        QTest::keyClick(m_box, Qt::Key_Escape);
+        break;
+    default:
+        m_box->close();
+        break;
+    }
+    processDeferredDeletes();
+    QVERIFY(m_box.isNull());
+    QVERIFY(m_opened.isEmpty());
+}
+
+QTEST_MAIN(TestFrmAbout)
+#include "tst_frmabout.moc"
