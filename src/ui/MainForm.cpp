@@ -1,5 +1,9 @@
 #include "MainForm.h"
 
+#include "AppIcon.h"
+#include "FormLoadProject.h"
+#include "frmAbout.h"
+#include "frmViewLog.h"
 #include "engine/EngineContract.h"
 #include "engine/EngineLauncher.h"
 #include "engine/RunPreparation.h"
@@ -51,11 +55,35 @@ MainForm::MainForm(const QString& applicationFolder, QWidget* parent)
 
     m_identity = InitialiseSettings();
     setWindowTitle(m_identity.AppTitle);
+    setWindowIcon(appIcon());
     ResetProjectSettings();
     RefreshJobControls();
 
     resize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
     m_ui.TextProjectName->setFocus();
+}
+
+MainForm::~MainForm()
+{
+    // The picker and the log viewer are windows of their own; they may outlive a closed main window
+    // while the program runs, but not the main window itself.
+    delete m_picker;
+    delete m_logViewer;
+}
+
+FormLoadProject* MainForm::projectPicker() const
+{
+    return m_picker;
+}
+
+frmViewLog* MainForm::logViewer() const
+{
+    return m_logViewer;
+}
+
+frmAbout* MainForm::aboutBox() const
+{
+    return m_about;
 }
 
 void MainForm::connectControls()
@@ -286,12 +314,33 @@ void MainForm::runCommand()
 
 void MainForm::loadCommand()
 {
-    // The project picker opens here.
+    if (!m_picker) {
+        m_picker = new FormLoadProject(m_applicationFolder);
+        m_picker->setWindowIcon(appIcon());
+        connect(m_picker, &FormLoadProject::projectChosen, this, &MainForm::loadChosenProject);
+    }
+    m_picker->show();
+    m_picker->raise();
+    m_picker->activateWindow();
+}
+
+void MainForm::loadChosenProject(const QString& projectFilePath)
+{
+    ResetProjectSettings();
+    if (const IoStatus status = LoadProjectFile(projectFilePath))
+        warn(u"The project could not be loaded.\n"_s + status->describe());
+    RefreshJobControls();
 }
 
 void MainForm::viewLogCommand()
 {
-    // The log viewer opens here.
+    if (!m_logViewer) {
+        m_logViewer = new frmViewLog;
+        m_logViewer->setWindowIcon(appIcon());
+    }
+    m_logViewer->show();
+    m_logViewer->raise();
+    m_logViewer->activateWindow();
 }
 
 void MainForm::viewOutputCommand()
@@ -303,6 +352,10 @@ void MainForm::viewOutputCommand()
 
 void MainForm::quitCommand()
 {
+    for (QWidget* window : std::initializer_list<QWidget*>{m_picker, m_about, m_logViewer}) {
+        if (window)
+            window->close();
+    }
     close();
 }
 
@@ -313,7 +366,11 @@ void MainForm::documentationCommand()
 
 void MainForm::aboutCommand()
 {
-    // The About box opens here.
+    if (!m_about)
+        m_about = new frmAbout(m_identity, this);
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 void MainForm::updateCheckCommand()

@@ -9,6 +9,10 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class FormLoadProject;
+class frmAbout;
+class frmViewLog;
+
 // The main window: its controls hold the one set of project settings; its job buttons and menu
 // run the job commands; its timer follows a running engine.
 class MainForm : public QMainWindow
@@ -22,6 +26,7 @@ public:
     // applicationFolder: where the engine, the report folders and the help file are. The current
     // folder must be the application folder already; start-up makes it so.
     explicit MainForm(const QString& applicationFolder, QWidget* parent = nullptr);
+    ~MainForm() override;
 
     const ProductIdentity& identity() const { return m_identity; }
     const MainFormControls& controls() const { return m_ui; }
@@ -39,6 +44,11 @@ public:
     void EnableJobButtons();
     // Applies the project file at path to the controls.
     IoStatus LoadProjectFile(const QString& path);
+
+    // The secondary windows while they are open, else null.
+    FormLoadProject* projectPicker() const;
+    frmViewLog* logViewer() const;
+    frmAbout* aboutBox() const;
 
 public Q_SLOTS:
     void newCommand();
@@ -58,6 +68,8 @@ protected:
 
 private:
     void connectControls();
+    // The picker's OK: reset, load the chosen file, refresh.
+    void loadChosenProject(const QString& projectFilePath);
     void warn(const QString& text);
     // The project name as a usable file and folder name; warns and returns false when it is not.
     bool checkProjectName(const QString& purpose);
@@ -66,5 +78,8 @@ private:
     ProductIdentity m_identity;
     MainFormControls m_ui;
     RunMonitor m_monitor;
+    QPointer<FormLoadProject> m_picker;
+    QPointer<frmViewLog> m_logViewer;
+    QPointer<frmAbout> m_about;
     bool m_centred = false;
 };
