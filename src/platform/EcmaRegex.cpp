@@ -1,5 +1,7 @@
 #include "EcmaRegex.h"
 
+#include "EcmaPatternTranslation.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
@@ -46,7 +48,7 @@ pcre2_jit_stack* threadJitStack()
 std::shared_ptr<const EcmaRegex::Compiled> compile(const QString& pattern, bool ignoreCase, QString* error)
 {
     // ECMAScript semantics: \u and \x escapes, unset back-references match empty, "[]" and "[^]"
-    // allowed, "$" only at the very end, "." excludes CR and LF, \w \d \b are ASCII-only.
+    // allowed, "$" only at the very end, \w \d \b are ASCII-only; \s, \S and "." are translated.
     uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF |
                        PCRE2_ALLOW_EMPTY_CLASS | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
     if (ignoreCase)
@@ -56,11 +58,12 @@ std::shared_ptr<const EcmaRegex::Compiled> compile(const QString& pattern, bool 
     pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(subjectData(pattern), static_cast<PCRE2_SIZE>(pattern.size()), options,
+    const QString translated = translateEcmaPattern(pattern);
+    pcre2_code* code = pcre2_compile(subjectData(translated), static_cast<PCRE2_SIZE>(translated.size()), options,
                                      &errorCode, &errorOffset, context);
     pcre2_compile_context_free(context);
     if (!code) {
-        *error = u"invalid regular expression at offset %1: %2"_s.arg(errorOffset).arg(pcre2Message(errorCode));
+        *error = u"invalid regular expression: "_s + pcre2Message(errorCode);
         return nullptr;
     }
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE); // without JIT the interpreter runs, under the same limits

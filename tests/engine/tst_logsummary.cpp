@@ -90,57 +90,50 @@ void TestLogSummary::takesTheTimeFromTheLastFittingSentence_data()
 {
     QTest::addColumn<QString>("log");
     QTest::addColumn<QString>("expected"); // a null text: the whole log
-    QTest::addColumn<bool>("checkReference");
 
     const QString whole;
     QTest::newRow("worked example") << u"Starting crawl\r\nCrawl of project shop finished in 95 seconds.\r\nDone\r\n"_s
-                                    << u"finished in 95 seconds"_s << true;
-    QTest::newRow("last fitting sentence")
-        << u"x Crawl of project a 1 s. Crawl of project b 2 s. y"_s << u"2 s"_s << true;
+                                    << u"finished in 95 seconds"_s;
+    QTest::newRow("last fitting sentence") << u"x Crawl of project a 1 s. Crawl of project b 2 s. y"_s << u"2 s"_s;
     QTest::newRow("later sentence without full stop")
-        << u"x Crawl of project a 1 s. Crawl of project b 2 s"_s << u"1 s"_s << true;
-    QTest::newRow("phrase in another case") << u"x crawl OF PROJECT shop 5 s. y"_s << u"5 s"_s << true;
-    QTest::newRow("nothing before the sentence") << u"Crawl of project shop 5 s. y"_s << whole << true;
-    QTest::newRow("full stop is the last character") << u"x Crawl of project shop 5 s."_s << whole << true;
+        << u"x Crawl of project a 1 s. Crawl of project b 2 s"_s << u"1 s"_s;
+    QTest::newRow("phrase in another case") << u"x crawl OF PROJECT shop 5 s. y"_s << u"5 s"_s;
+    QTest::newRow("nothing before the sentence") << u"Crawl of project shop 5 s. y"_s << whole;
+    QTest::newRow("full stop is the last character") << u"x Crawl of project shop 5 s."_s << whole;
     QTest::newRow("name with a blank") << u"x Crawl of project my shop finished in 95 seconds. y"_s
-                                       << u"shop finished in 95 seconds"_s << true;
+                                       << u"shop finished in 95 seconds"_s;
     QTest::newRow("time runs across line breaks")
-        << u"x Crawl of project a took\r\n5 minutes\r\nthen. z"_s << u"took\r\n5 minutes\r\nthen"_s << true;
-    QTest::newRow("second blank starts the time") << u"x Crawl of project a  5 s. y"_s << u" 5 s"_s << true;
-    QTest::newRow("tab after the name") << u"x Crawl of project a\t5 s. y"_s << whole << true;
-    QTest::newRow("line break after the name") << u"x Crawl of project a\r\n5 s. y"_s << whole << true;
-    QTest::newRow("no name") << u"x Crawl of project  5 s. y"_s << whole << true;
-    QTest::newRow("empty time") << u"x Crawl of project a .y"_s << whole << true;
-    QTest::newRow("full stop inside the name") << u"x Crawl of project a.b 5 s. y"_s << u"5 s"_s << true;
-    QTest::newRow("name then full stop only") << u"x Crawl of project a. y"_s << whole << true;
-    QTest::newRow("sentence inside an earlier time")
-        << u"a Crawl of project x 1 Crawl of project y 2. z"_s << u"2"_s << true;
-    QTest::newRow("phrase as the name") << u"a Crawl of project Crawl of project b 3. z"_s << u"3"_s << true;
-    QTest::newRow("later opening does not fit")
-        << u"a Crawl of project x 1. Crawl of project  y. z"_s << u"1"_s << true;
+        << u"x Crawl of project a took\r\n5 minutes\r\nthen. z"_s << u"took\r\n5 minutes\r\nthen"_s;
+    QTest::newRow("second blank starts the time") << u"x Crawl of project a  5 s. y"_s << u" 5 s"_s;
+    QTest::newRow("tab after the name") << u"x Crawl of project a\t5 s. y"_s << whole;
+    QTest::newRow("line break after the name") << u"x Crawl of project a\r\n5 s. y"_s << whole;
+    QTest::newRow("no name") << u"x Crawl of project  5 s. y"_s << whole;
+    QTest::newRow("empty time") << u"x Crawl of project a .y"_s << whole;
+    QTest::newRow("full stop inside the name") << u"x Crawl of project a.b 5 s. y"_s << u"5 s"_s;
+    QTest::newRow("name then full stop only") << u"x Crawl of project a. y"_s << whole;
+    QTest::newRow("sentence inside an earlier time") << u"a Crawl of project x 1 Crawl of project y 2. z"_s << u"2"_s;
+    QTest::newRow("phrase as the name") << u"a Crawl of project Crawl of project b 3. z"_s << u"3"_s;
+    QTest::newRow("later opening does not fit") << u"a Crawl of project x 1. Crawl of project  y. z"_s << u"1"_s;
     QTest::newRow("characters beyond the BMP")
-        << u"\U0001F600 Crawl of project \U0001F600 t\U0001F600. y"_s << u"t\U0001F600"_s << true;
-    QTest::newRow("dollar in the time") << u"x Crawl of project a $1 and $$. y"_s << u"$1 and $$"_s << true;
-    QTest::newRow("phrase without blank") << u"x Crawl of projectshop 5 s. y"_s << whole << true;
-    QTest::newRow("only the phrase") << u"Crawl of project"_s << whole << true;
-    QTest::newRow("empty log") << QString() << whole << true;
-    // ECMAScript's \s holds the no-break space, so it ends the name, and it is no blank. (The PCRE2
-    // engine behind RegexReplace keeps \s to ASCII and would take "5 s" here.)
-    QTest::newRow("no-break space after the name") << u"x Crawl of project my\u00a0shop 5 s. y"_s << whole << false;
-    QTest::newRow("no-break space inside the time") << u"x Crawl of project a 5\u00a0s. y"_s << u"5\u00a0s"_s << true;
+        << u"\U0001F600 Crawl of project \U0001F600 t\U0001F600. y"_s << u"t\U0001F600"_s;
+    QTest::newRow("dollar in the time") << u"x Crawl of project a $1 and $$. y"_s << u"$1 and $$"_s;
+    QTest::newRow("phrase without blank") << u"x Crawl of projectshop 5 s. y"_s << whole;
+    QTest::newRow("only the phrase") << u"Crawl of project"_s << whole;
+    QTest::newRow("empty log") << QString() << whole;
+    // ECMAScript's \s holds the no-break space, so it ends the name, and it is no blank.
+    QTest::newRow("no-break space after the name") << u"x Crawl of project my\u00a0shop 5 s. y"_s << whole;
+    QTest::newRow("no-break space inside the time") << u"x Crawl of project a 5\u00a0s. y"_s << u"5\u00a0s"_s;
 }
 
 void TestLogSummary::takesTheTimeFromTheLastFittingSentence()
 {
     QFETCH(QString, log);
     QFETCH(QString, expected);
-    QFETCH(bool, checkReference);
 
     if (expected.isNull())
         expected = log;
     QCOMPARE(SummaryTimeTaken(log), expected);
-    if (checkReference)
-        QCOMPARE(referenceTimeTaken(log), expected);
+    QCOMPARE(referenceTimeTaken(log), expected);
 }
 
 void TestLogSummary::agreesWithTheRegexOnGeneratedLogs()

@@ -47,6 +47,16 @@ void TestRegex::testMatchesLikeEcmaScript_data()
     QTest::newRow("negated empty class matches anything") << u"\n"_s << u"[^]"_s << false << true;
     QTest::newRow("unicode escape") << u"A"_s << u"\\u0041"_s << false << true;
     QTest::newRow("hex escape") << u"A"_s << u"\\x41"_s << false << true;
+    QTest::newRow("space class holds no-break space") << u"a\u00a0b"_s << u"^a\\sb$"_s << false << true;
+    QTest::newRow("space class holds line separator") << u"\u2028"_s << u"^\\s$"_s << false << true;
+    QTest::newRow("space class holds byte-order mark") << u"\ufeff"_s << u"^[\\s]$"_s << false << true;
+    QTest::newRow("non-space excludes no-break space") << u"\u00a0"_s << u"\\S"_s << false << false;
+    QTest::newRow("negated space class") << u"\u3000"_s << u"[^\\s]"_s << false << false;
+    QTest::newRow("a code point beyond U+FFFF is one character") << u"\U0001F600"_s << u"^\\S$"_s << false << true;
+    QTest::newRow("hyphen after space in class") << u"-"_s << u"^[\\s-]$"_s << false << true;
+    QTest::newRow("dot excludes line separator") << u"a\u2029c"_s << u"a.c"_s << false << false;
+    QTest::newRow("escaped dot is a full stop") << u"a.c"_s << u"^a\\.c$"_s << false << true;
+    QTest::newRow("dot in class is a full stop") << u"abc"_s << u"[.]"_s << false << false;
     QTest::newRow("unset back-reference matches empty") << u"b"_s << u"(a)?\\1b"_s << false << true;
 }
 
