@@ -1,0 +1,20 @@
+// Differential: the log summary's one-pass scan against the summary expression run by the regular
+// expression engine, on any text short enough for the expression to finish.
+#include "engine/LogSummary.h"
+#include "platform/EcmaRegex.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 4096)
+        return 0;
+    const QString log = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const RegexReplaceResult reference =
+        RegexReplace(log, QStringLiteral("$1"),
+                     QStringLiteral("[\\s|\\w|\\W|\\S]+Crawl of project [^\\s]+ ([^\\.]+)\\.[\\s|\\w|\\W|\\S]+"), true,
+                     true);
+    if (reference.ok() && reference.text != SummaryTimeTaken(log))
+        std::abort();
+    return 0;
+}
