@@ -50,8 +50,12 @@ std::optional<QUrl> resolveLink(const QUrl& page, const QString& baseHref, const
 
 QByteArray urlKey(const QUrl& normalised, const UrlRules& rules)
 {
-    const QByteArray key = normalised.toEncoded(QUrl::FullyEncoded);
-    return rules.caseSensitive ? key : key.toLower();
+    return urlKey(normalised.toEncoded(QUrl::FullyEncoded), rules);
+}
+
+QByteArray urlKey(const QByteArray& encoded, const UrlRules& rules)
+{
+    return rules.caseSensitive ? encoded : encoded.toLower();
 }
 
 QByteArray requestPath(const QUrl& url)

@@ -25,6 +25,8 @@ std::optional<QUrl> resolveLink(const QUrl& page, const QString& baseHref, const
 // The key under which URLs count as the same: the normalised URL, all in lower case when the
 // server is not case-sensitive.
 QByteArray urlKey(const QUrl& normalised, const UrlRules& rules);
+// The same from the normalised URL already encoded.
+QByteArray urlKey(const QByteArray& encoded, const UrlRules& rules);
 
 // The path and query of a URL as sent to the server, for robots.txt rules.
 QByteArray requestPath(const QUrl& url);

@@ -82,7 +82,7 @@ UrlId Crawler::admit(const QUrl& url, LinkKind kind, quint8 redirectDepth)
 {
     const QByteArray encoded = url.toEncoded(QUrl::FullyEncoded);
     bool isNew = false;
-    const UrlId id = m_urls.intern(urlKey(url, m_rules), encoded, &isNew);
+    const UrlId id = m_urls.intern(urlKey(encoded, m_rules), encoded, &isNew);
     const bool followed = kind == LinkKind::Anchor || (kind == LinkKind::Frame && m_config.saveFrameSets);
     if (!isNew) {
         if (followed)

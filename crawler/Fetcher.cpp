@@ -100,8 +100,7 @@ Fetcher::Fetcher(const FetchLimits& limits, const QByteArray& userAgent) : d(std
     d->limits = limits;
     d->userAgent = userAgent;
     d->multi = curl_multi_init();
-    curl_multi_setopt(d->multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(limits.connectionsPerHost));
-    curl_multi_setopt(d->multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(limits.totalConnections));
+    // The crawler keeps to the per-host and total limits itself, so no transfer waits inside libcurl.
     curl_multi_setopt(d->multi, CURLMOPT_MAXCONNECTS, long(limits.totalConnections));
 }
 
@@ -169,8 +168,13 @@ void Fetcher::poll(int timeoutMs, int wakeFd, const std::function<void(FetchResu
     wake.events = CURL_WAIT_POLLIN;
     int running = 0;
     curl_multi_perform(d->multi, &running);
-    curl_multi_poll(d->multi, wakeFd >= 0 ? &wake : nullptr, wakeFd >= 0 ? 1 : 0, timeoutMs, nullptr);
-    curl_multi_perform(d->multi, &running);
+    // Wait only when no transfer has finished yet: one that finished in this perform would otherwise
+    // sit out the whole timeout. curl_multi_wait, not curl_multi_poll: with libcurl 7.88, transfers
+    // added while a kept-alive connection changes hands can sit in curl_multi_poll until its timeout.
+    if (running >= d->active) {
+        curl_multi_wait(d->multi, wakeFd >= 0 ? &wake : nullptr, wakeFd >= 0 ? 1 : 0, timeoutMs, nullptr);
+        curl_multi_perform(d->multi, &running);
+    }
 
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(d->multi, &queued)) {

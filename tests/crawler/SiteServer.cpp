@@ -71,6 +71,11 @@ void SiteServer::onConnection()
 void SiteServer::serve(QTcpSocket* socket)
 {
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    if (buffer.startsWith('\x16')) {
+        socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
     // Requests without bodies only (GET and HEAD): each ends at the first empty line.
     for (qsizetype end = buffer.indexOf("\r\n\r\n"); end >= 0; end = buffer.indexOf("\r\n\r\n")) {
         const QList<QByteArray> lines = buffer.left(end).split('\n');
@@ -105,7 +110,8 @@ void SiteServer::answer(QTcpSocket* socket, const SiteRequest& request)
     }
     if (response.neverAnswer)
         return;
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+    const int status = request.method == "HEAD" && response.headStatus ? response.headStatus : response.status;
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
     for (const auto& [name, value] : response.headers)
         reply += name + ": " + value + "\r\n";
     reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";

@@ -12,7 +12,8 @@
 #include <deque>
 
 // A small HTTP/1.1 server for the engine's tests: it serves a table of responses by request target
-// (path and query) on a loopback address, keeps connections alive, and records every request.
+// (path and query) on a loopback address, keeps connections alive, and records every request. A TLS
+// handshake gets a plain-text answer, as from a server that does not speak TLS on that port.
 struct SiteResponse
 {
     int status = 200;
@@ -20,6 +21,7 @@ struct SiteResponse
     QByteArray body;
     bool neverAnswer = false; // read the request, then stay silent
     int delayMs = 0;          // wait this long before answering
+    int headStatus = 0;       // when set, HEAD requests get this status instead
 
     static SiteResponse html(const QByteArray& body, int status = 200);
     static SiteResponse redirect(const QByteArray& location, int status = 301);
