@@ -1,7 +1,7 @@
 #include "EngineHarness.h"
 
 #include "engine/EngineContract.h"
-#include "platform/EcmaRegex.h"
+#include "engine/LogSummary.h"
 #include "platform/SystemText.h"
 #include "settings/ProjectFileWriter.h"
 
@@ -148,9 +148,6 @@ QString summaryTimeOf(const QString& log)
 {
     if (!log.contains(EngineContract::completionPhrase()))
         return {};
-    // The job manager's reading of a log: the last fitting sentence's time, between the project token and
-    // the next full stop.
-    const RegexReplaceResult time = RegexReplace(
-        log, u"$1"_s, u"[\\s|\\w|\\W|\\S]+Crawl of project [^\\s]+ ([^\\.]+)\\.[\\s|\\w|\\W|\\S]+"_s, true, true);
-    return time.ok() && time.text != log ? time.text : QString();
+    const QString time = SummaryTimeTaken(log); // the job manager's own reading
+    return time != log ? time : QString();
 }
