@@ -90,7 +90,8 @@ measure() { # measure <name> <folder> <command...>: prints seconds and peak KiB
     cat "$work/$name.time" | tail -1
 }
 
-read -r ksw_seconds ksw_kib < <(measure ksw "$work/app" "$engine" --c=bench.ini --quiet)
+# shellcheck disable=SC2086 # KSW_ARGS: further engine options, such as --connections-per-host=8
+read -r ksw_seconds ksw_kib < <(measure ksw "$work/app" "$engine" --c=bench.ini --quiet ${KSW_ARGS:-})
 mkdir -p "$work/wget2"
 read -r wget_seconds wget_kib < <(measure wget2 "$work/wget2" wget2 --spider -r -l inf -nd --no-parent -q \
     "http://127.0.0.1:$port_wget/")

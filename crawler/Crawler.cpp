@@ -4,12 +4,18 @@
 #include "LinkStore.h"
 #include "StopSignals.h"
 
+#include <QThread>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr quint64 RobotsTag = quint64(1) << 32;
 constexpr int ProgressIntervalMs = 10'000;
+// Pages are parsed beside the crawl's own thread, which mostly waits on the network: one parser a core.
+const int ParserThreads = qBound(1, QThread::idealThreadCount(), 4);
+// Pages fetched but not yet parsed, at most: each holds its body.
+constexpr int MaxPagesAwaitingParse = 16;
 
 } // namespace
 
@@ -21,7 +27,8 @@ Crawler::Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog
       m_rules{config.project.UseURLQueryStrings, config.project.CaseSensitiveServer},
       m_scope(QUrl(config.project.StartURL), QUrl(config.project.BaseURL), m_rules),
       m_productToken(robotsProductToken(config.userAgent())),
-      m_fetcher(limits, config.userAgent().toUtf8())
+      m_fetcher(limits, config.userAgent().toUtf8()),
+      m_parser(m_rules, m_productToken, ParserThreads)
 {
     if (!config.project.IgnoreURLsString.isEmpty())
         m_ignore.emplace(config.project.IgnoreURLsString, !config.project.CaseSensitiveServer);
@@ -45,10 +52,12 @@ Crawler::Outcome Crawler::run()
             return Outcome::Interrupted;
         releaseDueRetries();
         dispatch();
-        if (m_fetcher.activeCount() == 0 && m_queued == 0 && m_retries.empty())
+        if (m_fetcher.activeCount() == 0 && m_queued == 0 && m_retries.empty() && m_parser.pending() == 0)
             break;
-        m_fetcher.poll(pollTimeoutMs(), StopSignals::wakeDescriptor(),
+        m_fetcher.poll(pollTimeoutMs(), {StopSignals::wakeDescriptor(), m_parser.wakeDescriptor()},
                        [this](FetchResult&& result) { handle(std::move(result)); });
+        for (ParseResult& parsed : m_parser.takeResults())
+            handleParsed(std::move(parsed));
         logProgress(false);
     }
     if (StopSignals::requested())
@@ -80,7 +89,11 @@ bool Crawler::ignored(const QByteArray& url)
 
 UrlId Crawler::admit(const QUrl& url, LinkKind kind, quint8 redirectDepth)
 {
-    const QByteArray encoded = url.toEncoded(QUrl::FullyEncoded);
+    return admitEncoded(url.toEncoded(QUrl::FullyEncoded), kind, redirectDepth);
+}
+
+UrlId Crawler::admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 redirectDepth)
+{
     bool isNew = false;
     const UrlId id = m_urls.intern(urlKey(encoded, m_rules), encoded, &isNew);
     const bool followed = kind == LinkKind::Anchor || (kind == LinkKind::Frame && m_config.saveFrameSets);
@@ -89,6 +102,7 @@ UrlId Crawler::admit(const QUrl& url, LinkKind kind, quint8 redirectDepth)
             wantAsPage(id);
         return id;
     }
+    const QUrl url = QUrl::fromEncoded(encoded);
     UrlRecord& record = m_urls[id];
     record.redirectDepth = redirectDepth;
     record.internal = m_scope.contains(url);
@@ -115,7 +129,7 @@ void Crawler::wantAsPage(UrlId id)
         record.wantsPage = true;
         if (record.fetched && record.category == LinkCategory::Ok && !record.usedGet)
             enqueue(id); // checked with HEAD only: fetch it again as a page
-        else if (!record.fetched && !record.queued)
+        else if (!record.dispatched && !record.queued)
             enqueue(id); // internal checking is off, so it was never queued
         id = record.redirectTo;
     }
@@ -151,6 +165,8 @@ int Crawler::originOf(UrlId id)
 
 void Crawler::dispatch()
 {
+    if (m_parser.pending() >= MaxPagesAwaitingParse)
+        return; // let the parsers catch up before more bodies arrive
     for (size_t i = 0; i < m_pendingOrigins.size();) {
         const int index = m_pendingOrigins[i];
         dispatchOrigin(index);
@@ -196,6 +212,7 @@ void Crawler::dispatchOrigin(int index)
         request.tag = id;
         request.url = record.url;
         request.head = !record.wantsPage && !record.usedGet;
+        record.dispatched = true;
         record.usedGet = !request.head;
         request.bodyCap = record.wantsPage ? m_limits.maxBodyBytes : 0;
         request.bodyOnlyIfHtml = true;

@@ -5,6 +5,7 @@
 #include "EngineOptions.h"
 #include "Fetcher.h"
 #include "HtmlPage.h"
+#include "PageParser.h"
 #include "RobotsTxt.h"
 #include "UrlTable.h"
 
@@ -63,6 +64,8 @@ private:
     };
 
     UrlId admit(const QUrl& url, LinkKind kind, quint8 redirectDepth);
+    // The same for a URL already normalised and encoded; it is parsed only when new.
+    UrlId admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 redirectDepth);
     void wantAsPage(UrlId id);
     bool ignored(const QByteArray& url);
     void enqueue(UrlId id);
@@ -76,7 +79,8 @@ private:
     void handleRobots(int originIndex, const FetchResult& result);
     void handleAnswer(UrlId id, FetchResult&& result);
     void handleRedirect(UrlId id, const QByteArray& location);
-    void handlePage(UrlId id, const FetchResult& result);
+    void handlePage(UrlId id, FetchResult&& result);
+    void handleParsed(ParseResult&& parsed);
     void finish(UrlId id, LinkCategory category, const QString& detail);
     void logUrl(UrlId id, const QString& note);
     void logProgress(bool force);
@@ -91,6 +95,7 @@ private:
     bool m_ignoreErrorLogged = false;
     QByteArray m_productToken;
     Fetcher m_fetcher;
+    PageParser m_parser;
 
     UrlTable m_urls;
     std::vector<Origin> m_origins;

@@ -118,7 +118,7 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result)
         return;
     }
     if (record.wantsPage && isHtml(result.contentType)) {
-        handlePage(id, result);
+        handlePage(id, std::move(result));
         return;
     }
     finish(id, LinkCategory::Ok, {});
@@ -153,48 +153,52 @@ void Crawler::handleRedirect(UrlId id, const QByteArray& location)
     finish(id, LinkCategory::Redirected, u"to "_s + QString::fromLatin1(m_urls[to].url));
 }
 
-void Crawler::handlePage(UrlId id, const FetchResult& result)
+void Crawler::handlePage(UrlId id, FetchResult&& result)
 {
-    const HtmlPage page = parseHtmlPage(result.body, result.charset, m_productToken);
-    RobotsDirectives robots;
-    if (m_config.project.UseRobotsMetaTag) {
-        robots = page.robots;
-        if (!result.robotsTag.isEmpty())
-            robots.merge(parseRobotsHeader(result.robotsTag, m_productToken));
-    }
+    UrlRecord& record = m_urls[id];
+    record.truncated = result.truncated;
+    ParseJob job;
+    job.id = id;
+    job.url = record.url;
+    job.body = std::move(result.body);
+    job.charset = result.charset;
+    job.useRobotsMeta = m_config.project.UseRobotsMetaTag;
+    if (job.useRobotsMeta)
+        job.robotsHeader = result.robotsTag;
+    m_parser.submit(std::move(job));
+}
+
+void Crawler::handleParsed(ParseResult&& parsed)
+{
+    const UrlId id = parsed.id;
     {
         UrlRecord& record = m_urls[id];
         record.isPage = true;
-        record.title = page.title;
-        record.noindex = robots.noindex;
-        record.truncated = result.truncated;
+        record.title = parsed.title;
+        record.noindex = parsed.robots.noindex;
     }
     ++m_pagesCrawled;
 
     QString note = u"page"_s;
-    if (result.truncated)
+    if (m_urls[id].truncated)
         note += u", body cut at "_s + QString::number(m_limits.maxBodyBytes / 1024) + u" KiB";
-    if (robots.noindex)
+    if (parsed.robots.noindex)
         note += u", noindex"_s;
-    if (robots.nofollow) {
-        note += u", nofollow: "_s + QString::number(page.links.size()) + u" links not followed";
+    if (parsed.robots.nofollow) {
+        note += u", nofollow: "_s + QString::number(parsed.linksOnPage) + u" links not followed";
     } else {
-        const QUrl pageUrl = QUrl::fromEncoded(m_urls[id].url);
         QSet<UrlId> seen;
-        for (const PageLink& link : page.links) {
-            const std::optional<QUrl> target = resolveLink(pageUrl, page.baseHref, link.href, m_rules);
-            if (!target)
-                continue; // mailto:, javascript:, fragments of other schemes: not links to crawl
-            const UrlId to = admit(*target, link.kind, 0);
+        for (const ParsedLink& link : parsed.links) {
+            const UrlId to = admitEncoded(link.url, link.kind, 0);
             if (seen.contains(to))
                 continue;
             seen.insert(to);
-            m_links.add({id, to, link.kind, link.text});
+            m_links.add({id, to, link.kind, link.text.toUtf8()});
         }
         note += u", "_s + QString::number(seen.size()) + u" links";
     }
-    if (!page.title.isEmpty())
-        note += u", \""_s + page.title + u'"';
+    if (!parsed.title.isEmpty())
+        note += u", \""_s + parsed.title + u'"';
     UrlRecord& record = m_urls[id];
     record.category = LinkCategory::Ok;
     record.fetched = true;

@@ -161,18 +161,20 @@ void Fetcher::start(const FetchRequest& request)
     ++d->active;
 }
 
-void Fetcher::poll(int timeoutMs, int wakeFd, const std::function<void(FetchResult&&)>& done)
+void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::function<void(FetchResult&&)>& done)
 {
-    curl_waitfd wake{};
-    wake.fd = wakeFd;
-    wake.events = CURL_WAIT_POLLIN;
+    std::vector<curl_waitfd> wake;
+    for (const int fd : wakeFds) {
+        if (fd >= 0)
+            wake.push_back({fd, CURL_WAIT_POLLIN, 0});
+    }
     int running = 0;
     curl_multi_perform(d->multi, &running);
     // Wait only when no transfer has finished yet: one that finished in this perform would otherwise
     // sit out the whole timeout. curl_multi_wait, not curl_multi_poll: with libcurl 7.88, transfers
     // added while a kept-alive connection changes hands can sit in curl_multi_poll until its timeout.
     if (running >= d->active) {
-        curl_multi_wait(d->multi, wakeFd >= 0 ? &wake : nullptr, wakeFd >= 0 ? 1 : 0, timeoutMs, nullptr);
+        curl_multi_wait(d->multi, wake.data(), unsigned(wake.size()), timeoutMs, nullptr);
         curl_multi_perform(d->multi, &running);
     }
 

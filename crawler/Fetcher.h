@@ -51,9 +51,9 @@ public:
     void start(const FetchRequest& request);
     int activeCount() const;
 
-    // Waits at most timeoutMs for network activity or for wakeFd (if >= 0) to become readable, then
-    // hands every finished transfer to done.
-    void poll(int timeoutMs, int wakeFd, const std::function<void(FetchResult&&)>& done);
+    // Waits at most timeoutMs for network activity or for one of wakeFds (those >= 0) to become
+    // readable, then hands every finished transfer to done.
+    void poll(int timeoutMs, const std::vector<int>& wakeFds, const std::function<void(FetchResult&&)>& done);
 
     struct Transfer;
 

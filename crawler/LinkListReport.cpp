@@ -3,7 +3,6 @@
 #include "Report.h"
 
 #include <QSaveFile>
-#include <QTextStream>
 
 using namespace Qt::StringLiterals;
 
@@ -11,16 +10,20 @@ namespace {
 
 // A CSV field, quoted when needed. A field that a spreadsheet would take for a formula gets a leading
 // apostrophe, so a crawled link text cannot run as one.
-QString csvField(const QString& text)
+void appendField(QByteArray& row, const QByteArray& text)
 {
-    QString field = text;
-    if (!field.isEmpty() && QStringView(u"=+-@\t\r").contains(field.front()))
-        field.prepend(u'\'');
-    if (field.contains(u',') || field.contains(u'"') || field.contains(u'\n') || field.contains(u'\r')) {
-        field.replace(u"\""_s, u"\"\""_s);
-        field = u'"' + field + u'"';
-    }
-    return field;
+    const bool formula = !text.isEmpty() && QByteArrayView("=+-@\t\r").contains(text.front());
+    const bool quoted = text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r');
+    if (quoted)
+        row += '"';
+    if (formula)
+        row += '\'';
+    if (quoted)
+        row += QByteArray(text).replace("\"", "\"\"");
+    else
+        row += text;
+    if (quoted)
+        row += '"';
 }
 
 class LinkListReport : public ReportWriter
@@ -33,27 +36,39 @@ public:
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return IoError{path, file.errorString()};
-        QTextStream out(&file);
-        out.setEncoding(QStringConverter::Utf8);
-        out << "source,target,status,category,detail,link text\r\n";
+        QByteArray rows = "source,target,status,category,detail,link text\r\n";
+        bool written = true;
         const bool read = input.links->forEach([&](const LinkOccurrence& occurrence) {
             if (!input.isChecked(occurrence.target))
                 return true;
             const UrlRecord& target = (*input.urls)[occurrence.target];
             const LinkOutcome& outcome = input.outcomes[occurrence.target];
-            const qint16 status = (*input.urls)[outcome.finalUrl].status;
-            out << csvField(QString::fromLatin1((*input.urls)[occurrence.source].url)) << ','
-                << csvField(QString::fromLatin1(target.url)) << ','
-                << (status > 0 ? QString::number(status) : QString()) << ',' << csvField(categoryName(outcome.category))
-                << ',' << csvField(outcome.detail) << ',' << csvField(occurrence.text) << "\r\n";
-            return true;
+            appendField(rows, (*input.urls)[occurrence.source].url);
+            rows += ',';
+            appendField(rows, target.url);
+            rows += ',';
+            if (target.status > 0)
+                rows += QByteArray::number(target.status);
+            rows += ',';
+            appendField(rows, categoryName(outcome.category).toUtf8());
+            rows += ',';
+            appendField(rows, outcome.detail.toUtf8());
+            rows += ',';
+            appendField(rows, occurrence.text);
+            rows += "\r\n";
+            if (rows.size() >= 1 << 20) {
+                written = written && file.write(rows) == rows.size();
+                rows.clear();
+            }
+            return written;
         });
-        out.flush();
-        if (!read) {
+        written = written && file.write(rows) == rows.size();
+        if (!read || !written) {
+            const QString reason = read ? file.errorString() : u"the links found could not be read back from the engine's store"_s;
             file.cancelWriting();
-            return IoError{path, u"the links found could not be read back from the engine's store"_s};
+            return IoError{path, reason};
         }
-        if (out.status() != QTextStream::Ok || !file.commit())
+        if (!file.commit())
             return IoError{path, file.errorString()};
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "HtmlPage.h"
 #include "UrlTable.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryFile>
 
@@ -17,7 +18,7 @@ struct LinkOccurrence
     UrlId source = NoUrl;
     UrlId target = NoUrl;
     LinkKind kind = LinkKind::Anchor;
-    QString text;
+    QByteArray text; // UTF-8
 };
 
 class LinkStore

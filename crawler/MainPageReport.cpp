@@ -119,7 +119,7 @@ private:
                     << "<tr><th>Link text</th><th>Target</th><th>Outcome</th></tr>\n";
             }
             const QString target = QString::fromLatin1((*input.urls)[occurrence.target].url);
-            out << "<tr><td>" << htmlEscaped(occurrence.text) << "</td><td class=\"u\">" << link(target, target)
+            out << "<tr><td>" << htmlEscaped(QString::fromUtf8(occurrence.text)) << "</td><td class=\"u\">" << link(target, target)
                 << "</td><td class=\"bad\">" << htmlEscaped(categoryName(outcome.category))
                 << (outcome.detail.isEmpty() ? QString() : u": "_s + htmlEscaped(outcome.detail)) << "</td></tr>\n";
             ++shown;

@@ -27,7 +27,8 @@ struct UrlRecord
     quint8 retries = 0;       // 429 retries made
     bool internal = false;    // in the crawl's scope
     bool wantsPage = false;   // found by a link the crawl follows: fetched whole and parsed when HTML
-    bool queued = false;      // waiting for or in a fetch
+    bool queued = false;      // waiting for a fetch
+    bool dispatched = false;  // a fetch has been started
     bool fetched = false;     // an answer or a failure is recorded
     bool usedGet = false;     // checked with GET (HEAD was refused or a page was wanted)
     bool isPage = false;      // fetched and parsed as an HTML page

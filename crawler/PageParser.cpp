@@ -1,0 +1,112 @@
+#include "PageParser.h"
+
+#include <QSet>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArray& productToken)
+{
+    const HtmlPage page = parseHtmlPage(job.body, job.charset, productToken);
+    ParseResult result;
+    result.id = job.id;
+    result.title = page.title;
+    result.linksOnPage = qsizetype(page.links.size());
+    if (job.useRobotsMeta) {
+        result.robots = page.robots;
+        if (!job.robotsHeader.isEmpty())
+            result.robots.merge(parseRobotsHeader(job.robotsHeader, productToken));
+    }
+    if (result.robots.nofollow)
+        return result;
+    const QUrl pageUrl = QUrl::fromEncoded(job.url);
+    QSet<QByteArray> seen;
+    for (const PageLink& link : page.links) {
+        const std::optional<QUrl> target = resolveLink(pageUrl, page.baseHref, link.href, rules);
+        if (!target)
+            continue; // mailto:, javascript: and the like are not links to crawl
+        QByteArray url = target->toEncoded(QUrl::FullyEncoded);
+        const QByteArray key = urlKey(url, rules) + char('0' + int(link.kind));
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        result.links.push_back({std::move(url), link.kind, link.text});
+    }
+    return result;
+}
+
+PageParser::PageParser(const UrlRules& rules, const QByteArray& productToken, int threads)
+    : m_rules(rules), m_productToken(productToken)
+{
+    if (::pipe(m_pipe) == 0) {
+        for (const int fd : m_pipe) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    for (int i = 0; i < qMax(1, threads); ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+PageParser::~PageParser()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wanted.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+    for (const int fd : m_pipe) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void PageParser::submit(ParseJob&& job)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    ++m_pending;
+    m_wanted.notify_one();
+}
+
+std::vector<ParseResult> PageParser::takeResults()
+{
+    char drain[64];
+    while (m_pipe[0] >= 0 && ::read(m_pipe[0], drain, sizeof drain) > 0) {
+    }
+    std::vector<ParseResult> results;
+    {
+        const std::lock_guard lock(m_mutex);
+        results.swap(m_results);
+    }
+    m_pending -= int(results.size());
+    return results;
+}
+
+void PageParser::work()
+{
+    while (true) {
+        ParseJob job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wanted.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping)
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        ParseResult result = parsePage(job, m_rules, m_productToken);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_results.push_back(std::move(result));
+        }
+        if (m_pipe[1] >= 0) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = ::write(m_pipe[1], &byte, 1);
+        }
+    }
+}
