@@ -10,6 +10,7 @@ KESTROW_BUILD_PACKAGES=(
     libpcre2-dev
     fonts-dejavu-core
     libcurl4-openssl-dev libgumbo-dev
+    fp-utils-3.2.2
 )
 
 # ensure_packages <package>...: installs those not yet installed (as root, or through sudo).
