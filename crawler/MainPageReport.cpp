@@ -18,7 +18,7 @@ h1 { font-size: 1.6em; margin-bottom: .2em; } h2 { margin-top: 1.8em; border-bot
 h3 { font-size: 1em; margin: 1.2em 0 .3em; word-break: break-all; }
 table { border-collapse: collapse; width: 100%; } th, td { text-align: left; padding: .25em .6em; vertical-align: top; }
 th { background: #f0f0f0; } tr:nth-child(even) td { background: #fafafa; }
-td.n { text-align: right; width: 6em; } td.u { word-break: break-all; }
+.n { text-align: right; width: 6em; } td.u { word-break: break-all; }
 .bad { color: #a40000; font-weight: 600; } .note { color: #666; }
 ul.toc { columns: 2 24em; padding-left: 1.2em; } ul.toc li { margin: .15em 0; }
 )";
