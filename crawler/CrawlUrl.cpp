@@ -22,6 +22,15 @@ std::optional<QUrl> normaliseUrl(const QUrl& url, const UrlRules& rules)
     if (!rules.keepQuery)
         adjust |= QUrl::RemoveQuery;
     QUrl out = url.adjusted(adjust);
+    // One pass can leave separators that a second pass removes ("http://h:///" gives "http://h//"):
+    // go on to a fixed point, so that a normalised URL normalises to itself and has one key.
+    // Each pass that changes the path shortens it, so this ends.
+    for (;;) {
+        const QUrl again = out.adjusted(QUrl::NormalizePathSegments);
+        if (again == out || again.path().size() >= out.path().size())
+            break;
+        out = again;
+    }
     if (out.host().isEmpty())
         return std::nullopt;
     out.setScheme(scheme);

@@ -72,6 +72,8 @@ void TestCrawlUrl::sameUrlUnderTheRules_data()
     QTest::newRow("default port") << u"http://h:80/p"_s << u"http://h/p"_s << false << true << true;
     QTest::newRow("scheme differs") << u"http://h/p"_s << u"https://h/p"_s << false << false << false;
     QTest::newRow("escaped unreserved") << u"http://h/%7Euser"_s << u"http://h/~user"_s << false << true << true;
+    QTest::newRow("empty port, repeated slashes") << u"http://h:///"_s << u"http://h/"_s << false << true << true;
+    QTest::newRow("many slashes") << u"http://h///////"_s << u"http://h/"_s << false << true << true;
 }
 
 void TestCrawlUrl::sameUrlUnderTheRules()
@@ -86,6 +88,9 @@ void TestCrawlUrl::sameUrlUnderTheRules()
     const auto second = normaliseUrl(QUrl(b), rules);
     QVERIFY(first && second);
     QCOMPARE(urlKey(*first, rules) == urlKey(*second, rules), same);
+    // A normalised URL normalises to itself.
+    QCOMPARE(normaliseUrl(*first, rules), first);
+    QCOMPARE(normaliseUrl(*second, rules), second);
 }
 
 void TestCrawlUrl::scope_data()
