@@ -70,6 +70,11 @@ Crawler::Outcome Crawler::run()
                          categoryName(outcome.category) + (outcome.detail.isEmpty() ? QString() : u" (" + outcome.detail + u')');
         return Outcome::StartFailed;
     }
+    if (!m_urls[outcome.finalUrl].internal) {
+        m_startFailure = u"the start URL redirects to "_s + QString::fromLatin1(m_urls[outcome.finalUrl].url) +
+                         u", outside the Base URL " + m_config.project.BaseURL + u", so no page was crawled";
+        return Outcome::StartFailed;
+    }
     return Outcome::Completed;
 }
 

@@ -1,5 +1,7 @@
 #include "EngineConfig.h"
 
+#include "CrawlUrl.h"
+
 #include "engine/EngineContract.h"
 #include "platform/EcmaRegex.h"
 #include "settings/ProjectFileReader.h"
@@ -43,6 +45,14 @@ QString httpUrlProblem(const QString& key, const QString& value)
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
         return key + u" \"" + value + u"\" is not an http or https address";
     return {};
+}
+
+// Whether the crawl's scope holds its own start, as compared under the project's URL rules.
+bool startIsInsideBase(const ProjectSettings& p)
+{
+    const UrlRules rules{p.UseURLQueryStrings, p.CaseSensitiveServer};
+    const std::optional<QUrl> start = normaliseUrl(QUrl(p.StartURL), rules);
+    return start && CrawlScope(*start, QUrl(p.BaseURL), rules).contains(*start);
 }
 
 } // namespace
@@ -103,6 +113,9 @@ QStringList engineConfigProblems(const EngineConfig& config)
     if (!p.BaseURL.isEmpty()) {
         if (const QString problem = httpUrlProblem(u"BaseURL"_s, p.BaseURL); !problem.isEmpty())
             problems << problem;
+        else if (problems.isEmpty() && !startIsInsideBase(p))
+            problems << u"the StartURL "_s + p.StartURL + u" lies outside the BaseURL " + p.BaseURL +
+                            u": the crawl would fetch no page; give a Start URL that begins with the Base URL";
     }
     if (!p.IgnoreURLsString.isEmpty()) {
         const EcmaRegex ignore(p.IgnoreURLsString, false);

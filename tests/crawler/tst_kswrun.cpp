@@ -127,6 +127,11 @@ void TestKswRun::failureSaysWhyWithoutSummary_data()
                                            << u"[LogFileDir] = ..\\Logs is refused"_s;
     QTest::newRow("not http") << u"/"_s << u"[StartURL] = http"_s << u"[StartURL] = ftp"_s << 2
                               << u"is not an http or https address"_s;
+    QTest::newRow("start outside the base") << u"/"_s << u"[BaseURL] = "_s << u"[BaseURL] = {site}/docs/"_s << 2
+                                            << u"lies outside the BaseURL"_s;
+    QTest::newRow("start redirects out of the base")
+        << u"/docs/"_s << u"[BaseURL] = "_s << u"[BaseURL] = {site}/docs/"_s << 4
+        << u"the start URL redirects to {site}/elsewhere/, outside the Base URL"_s;
     QTest::newRow("start page missing") << u"/missing"_s << QString() << QString() << 4
                                         << u"gave no page: broken (HTTP 404)"_s;
     QTest::newRow("start host refuses") << u"closed"_s << QString() << QString() << 4 << u"unreachable host"_s;
@@ -144,6 +149,10 @@ void TestKswRun::failureSaysWhyWithoutSummary()
     SiteServer site;
     QVERIFY(site.listen());
     site.page("/", "<title>Home</title>");
+    site.route("/docs/", SiteResponse::redirect("/elsewhere/"));
+    site.page("/elsewhere/", "<title>Elsewhere</title>");
+    with.replace(u"{site}"_s, site.url());
+    reason.replace(u"{site}"_s, site.url());
     EngineHarness harness;
     if (startTarget == u"closed") {
         QTcpServer closed;
