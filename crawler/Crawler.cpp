@@ -1,7 +1,7 @@
 #include "Crawler.h"
 
 #include "CrawlLog.h"
-#include "LinkStore.h"
+#include "CrawlStores.h"
 #include "StopSignals.h"
 
 #include <QThread>
@@ -19,11 +19,11 @@ constexpr int MaxPagesAwaitingParse = 16;
 
 } // namespace
 
-Crawler::Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog& log, LinkStore& links)
+Crawler::Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog& log, CrawlStores& stores)
     : m_config(config),
       m_limits(limits),
       m_log(log),
-      m_links(links),
+      m_stores(stores),
       m_rules{config.project.UseURLQueryStrings, config.project.CaseSensitiveServer},
       m_scope(QUrl(config.project.StartURL), QUrl(config.project.BaseURL), m_rules),
       m_productToken(robotsProductToken(config.userAgent())),
@@ -140,6 +140,22 @@ void Crawler::wantAsPage(UrlId id)
     }
 }
 
+// An image or style sheet of a crawled page is wanted as a copy for the HTML Help report.
+void Crawler::wantCopy(UrlId id)
+{
+    for (int hop = 0; id != NoUrl && hop < 20; ++hop) {
+        UrlRecord& record = m_urls[id];
+        if (!record.internal || record.wantsCopy || record.category == LinkCategory::Ignored)
+            return;
+        record.wantsCopy = true;
+        if (record.fetched && record.category == LinkCategory::Ok && record.copy == CopyType::None && !record.isPage)
+            enqueue(id); // answered before a copy was wanted: fetch it again into the staging folder
+        else if (!record.fetched && !record.dispatched && !record.queued)
+            enqueue(id); // internal checking is off, so it was never queued
+        id = record.redirectTo;
+    }
+}
+
 void Crawler::enqueue(UrlId id)
 {
     const int index = originOf(id);
@@ -216,11 +232,13 @@ void Crawler::dispatchOrigin(int index)
         FetchRequest request;
         request.tag = id;
         request.url = record.url;
-        request.head = !record.wantsPage && !record.usedGet;
+        request.head = !record.wantsPage && !record.wantsCopy && !record.usedGet;
         record.dispatched = true;
         record.usedGet = !request.head;
-        request.bodyCap = record.wantsPage ? m_limits.maxBodyBytes : 0;
+        request.bodyCap = record.wantsPage || record.wantsCopy ? m_limits.maxBodyBytes : 0;
         request.bodyOnlyIfHtml = true;
+        if (record.wantsCopy)
+            request.saveTo = m_stores.stagedPath(id);
         m_fetcher.start(request);
         ++origin.active;
         ++m_requests;

@@ -20,7 +20,7 @@
 #include <vector>
 
 class CrawlLog;
-class LinkStore;
+class CrawlStores;
 
 // The crawl: from the start URL, every page in scope is fetched and parsed and the links found on it
 // are followed (internal pages) or checked (everything else), each distinct URL once. Requests for
@@ -32,7 +32,10 @@ class Crawler
 public:
     enum class Outcome { Completed, StartFailed, Interrupted };
 
-    Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog& log, LinkStore& links);
+    // Links found go to the stores' link store; with the stores' staging folder open, crawled pages
+    // and the images and style sheets they show are staged there for the HTML Help report, and with
+    // their word store open, the pages' words go there for the site-search index.
+    Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog& log, CrawlStores& stores);
     ~Crawler();
 
     Outcome run();
@@ -67,6 +70,8 @@ private:
     // The same for a URL already normalised and encoded; it is parsed only when new.
     UrlId admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 redirectDepth);
     void wantAsPage(UrlId id);
+    void wantCopy(UrlId id);
+    bool keepCopy(UrlId id, const FetchResult& result);
     bool ignored(const QByteArray& url);
     void enqueue(UrlId id);
     int originOf(UrlId id);
@@ -88,7 +93,7 @@ private:
     const EngineConfig& m_config;
     FetchLimits m_limits;
     CrawlLog& m_log;
-    LinkStore& m_links;
+    CrawlStores& m_stores;
     UrlRules m_rules;
     CrawlScope m_scope;
     std::optional<EcmaRegex> m_ignore;

@@ -2,7 +2,7 @@
 #include "Crawler.h"
 
 #include "CrawlLog.h"
-#include "LinkStore.h"
+#include "CrawlStores.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -121,7 +121,30 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result)
         handlePage(id, std::move(result));
         return;
     }
+    if (record.wantsCopy && !keepCopy(id, result))
+        return;
     finish(id, LinkCategory::Ok, {});
+}
+
+// Takes a staged image or style sheet as a copy when it came whole and is of a type that is copied.
+// False when the answer came to a request made before the copy was wanted: it is asked for again.
+bool Crawler::keepCopy(UrlId id, const FetchResult& result)
+{
+    UrlRecord& record = m_urls[id];
+    if (result.saveTo.isEmpty()) {
+        enqueue(id);
+        return false;
+    }
+    const CopyType type = copyTypeOf(result.contentType);
+    if (result.saved && !result.truncated && type != CopyType::None) {
+        record.copy = type;
+    } else if (m_config.verbose) {
+        const QString why = result.truncated
+                                ? QString(u"larger than "_s + QString::number(m_limits.maxBodyBytes / 1024) + u" KiB")
+                                : QString(u"its type "_s + QString::fromLatin1(result.contentType) + u" is not copied");
+        m_log.line(u"Not copied for the HTML Help report: "_s + QString::fromLatin1(record.url) + u" (" + why + u')');
+    }
+    return true;
 }
 
 void Crawler::handleRedirect(UrlId id, const QByteArray& location)
@@ -148,6 +171,8 @@ void Crawler::handleRedirect(UrlId id, const QByteArray& location)
     const UrlId to = admit(*target, record.wantsPage ? LinkKind::Anchor : LinkKind::Resource, depth);
     UrlRecord& redirected = m_urls[id]; // admit may have grown the table
     redirected.redirectTo = to;
+    if (redirected.wantsCopy)
+        wantCopy(to);
     if (startChain)
         m_startChainEnd = to;
     finish(id, LinkCategory::Redirected, u"to "_s + QString::fromLatin1(m_urls[to].url));
@@ -165,6 +190,9 @@ void Crawler::handlePage(UrlId id, FetchResult&& result)
     job.useRobotsMeta = m_config.project.UseRobotsMetaTag;
     if (job.useRobotsMeta)
         job.robotsHeader = result.robotsTag;
+    if (m_stores.stagesCopies() && !result.truncated)
+        job.saveTo = m_stores.stagedPath(id);
+    job.wantWords = m_stores.words.isOpen();
     m_parser.submit(std::move(job));
 }
 
@@ -176,7 +204,11 @@ void Crawler::handleParsed(ParseResult&& parsed)
         record.isPage = true;
         record.title = parsed.title;
         record.noindex = parsed.robots.noindex;
+        if (parsed.saved)
+            record.copy = CopyType::Page;
     }
+    if (m_stores.words.isOpen() && !parsed.robots.noindex)
+        m_stores.words.add(id, parsed.words);
     ++m_pagesCrawled;
 
     QString note = u"page"_s;
@@ -190,10 +222,12 @@ void Crawler::handleParsed(ParseResult&& parsed)
         QSet<UrlId> seen;
         for (const ParsedLink& link : parsed.links) {
             const UrlId to = admitEncoded(link.url, link.kind, 0);
+            if (link.embedded && m_stores.stagesCopies())
+                wantCopy(to);
             if (seen.contains(to))
                 continue;
             seen.insert(to);
-            m_links.add({id, to, link.kind, link.text.toUtf8()});
+            m_stores.links.add({id, to, link.kind, link.text.toUtf8()});
         }
         note += u", "_s + QString::number(seen.size()) + u" links";
     }

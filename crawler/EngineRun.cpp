@@ -4,7 +4,7 @@
 #include "Crawler.h"
 #include "EngineConfig.h"
 #include "EngineLock.h"
-#include "LinkStore.h"
+#include "CrawlStores.h"
 #include "Report.h"
 #include "StopSignals.h"
 
@@ -45,6 +45,10 @@ void logSettings(CrawlLog& log, const EngineConfig& config)
              onOff(p.CaseSensitiveServer));
     log.line(u"Checking internal links: "_s + onOff(p.CheckSiteInternalLinks) + u", external links: " +
              onOff(p.CheckSiteExternalLinks) + u", following frames: " + onOff(config.saveFrameSets));
+    log.line(u"HTML Help report: "_s +
+             (p.HTMLHelpOutput ? u"yes ("_s + p.HTMLHelpDisplayType.selectedText() + u", compiler " + p.HTMLHelpProg + u')'
+                               : u"no"_s) +
+             u", search facility: " + onOff(p.CreateJavaScriptSearchFacility));
 }
 
 void logTotals(CrawlLog& log, const ReportInput& input)
@@ -114,12 +118,14 @@ ExitStatus Run::execute()
     if (StopSignals::requested())
         return interrupted();
 
-    LinkStore links;
-    if (const QString problem = links.open(config.infoStoreDir); !problem.isEmpty())
+    CrawlStores stores;
+    if (const QString problem = stores.open(config.infoStoreDir, config.project.HTMLHelpOutput,
+                                            config.project.CreateJavaScriptSearchFacility);
+        !problem.isEmpty())
         return fail(ExitStatus::FileError, u"cannot use the engine's store: "_s + problem);
 
     const CurlGlobal curl;
-    Crawler crawler(config, options.limits, log, links);
+    Crawler crawler(config, options.limits, log, stores);
     log.line(u"Crawl started"_s);
     switch (crawler.run()) {
     case Crawler::Outcome::Interrupted:
@@ -130,7 +136,8 @@ ExitStatus Run::execute()
         break;
     }
 
-    ReportInput input = makeReportInput(config, crawler.urls(), links, crawler.startUrl());
+    ReportInput input = makeReportInput(config, crawler.urls(), stores, crawler.startUrl());
+    input.log = [this](const QString& line) { log.line(line); };
     input.startedAt = startedAt;
     input.seconds = clock.elapsed() / 1000;
     input.pagesCrawled = crawler.pagesCrawled();

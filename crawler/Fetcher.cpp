@@ -1,6 +1,10 @@
 #include "Fetcher.h"
 
+#include <QFile>
+
 #include <curl/curl.h>
+
+#include <memory>
 
 #include <unordered_set>
 #include <vector>
@@ -11,6 +15,9 @@ struct Fetcher::Transfer
     FetchResult result;
     qint64 bodyCap = 0;
     bool bodyOnlyIfHtml = false;
+    QString saveTo;
+    std::unique_ptr<QFile> file; // opened at the first body byte that is saved
+    qint64 savedBytes = 0;
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -66,12 +73,35 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+// Writes body bytes to the transfer's file; false (and the result marked truncated) when the body
+// passes the cap or the file cannot be written, which ends the transfer.
+bool saveBody(Fetcher::Transfer& transfer, const char* data, qsizetype bytes)
+{
+    FetchResult& r = transfer.result;
+    if (!transfer.file) {
+        transfer.file = std::make_unique<QFile>(transfer.saveTo);
+        if (!transfer.file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            r.truncated = true;
+            return false;
+        }
+        r.saved = true;
+    }
+    if (transfer.savedBytes + bytes > transfer.bodyCap || transfer.file->write(data, bytes) != bytes) {
+        r.truncated = true;
+        return false;
+    }
+    transfer.savedBytes += bytes;
+    return true;
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Fetcher::Transfer*>(user);
     const qsizetype bytes = qsizetype(size * count);
     FetchResult& r = transfer->result;
     const bool html = r.contentType == "text/html" || r.contentType == "application/xhtml+xml";
+    if (!transfer->saveTo.isEmpty() && !html)
+        return saveBody(*transfer, data, bytes) ? size * count : 0;
     const qint64 cap = transfer->bodyOnlyIfHtml && !html ? 0 : transfer->bodyCap;
     const qint64 room = cap - r.body.size();
     if (bytes > room) {
@@ -136,6 +166,8 @@ void Fetcher::start(const FetchRequest& request)
     transfer->result.tag = request.tag;
     transfer->bodyCap = request.bodyCap;
     transfer->bodyOnlyIfHtml = request.bodyOnlyIfHtml;
+    transfer->saveTo = request.saveTo;
+    transfer->result.saveTo = request.saveTo;
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);

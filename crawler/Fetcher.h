@@ -18,6 +18,7 @@ struct FetchRequest
     qint64 bodyCap = 0;    // the most body bytes kept; a longer body is cut there (truncated)
     int maxRedirects = 0;  // redirects libcurl follows itself (robots.txt only); 0 leaves them to the caller
     bool bodyOnlyIfHtml = false; // keep no body unless the answer is an HTML document
+    QString saveTo;        // when set, a body that is not HTML goes to this file (up to bodyCap), not to memory
 };
 
 struct FetchResult
@@ -32,7 +33,9 @@ struct FetchResult
     QByteArray retryAfter;  // Retry-After header
     QByteArray robotsTag;   // X-Robots-Tag headers, joined with ","
     QByteArray body;
-    bool truncated = false; // the body was longer than the cap
+    bool truncated = false; // the body was longer than the cap (or could not be saved whole)
+    bool saved = false;     // the body went to the request's saveTo file
+    QString saveTo;         // the request's saveTo
 
     bool answered() const { return transportCode == 0 || truncated; }
 };

@@ -15,8 +15,6 @@ namespace {
 
 constexpr qsizetype MaxLinkText = 120;
 constexpr qsizetype MaxTitle = 300;
-// Deeper pages are read by the linear scan: the parser's time grows with depth times elements.
-constexpr int MaxParsedNesting = 400;
 
 QString attribute(const GumboElement& element, const char* name)
 {
@@ -55,6 +53,65 @@ QString textOf(const GumboNode* root, qsizetype limit)
             stack.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
     }
     return collapseBlanks(text, limit);
+}
+
+// Elements inside a line of text: their text runs on into what surrounds them ("gir<b>affe</b>").
+bool isInline(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_A: case GUMBO_TAG_ABBR: case GUMBO_TAG_B: case GUMBO_TAG_BDI: case GUMBO_TAG_BDO:
+    case GUMBO_TAG_BIG: case GUMBO_TAG_CITE: case GUMBO_TAG_CODE: case GUMBO_TAG_DATA: case GUMBO_TAG_DFN:
+    case GUMBO_TAG_EM: case GUMBO_TAG_FONT: case GUMBO_TAG_I: case GUMBO_TAG_KBD: case GUMBO_TAG_LABEL:
+    case GUMBO_TAG_MARK: case GUMBO_TAG_Q: case GUMBO_TAG_S: case GUMBO_TAG_SAMP: case GUMBO_TAG_SMALL:
+    case GUMBO_TAG_SPAN: case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_SUB: case GUMBO_TAG_SUP:
+    case GUMBO_TAG_TIME: case GUMBO_TAG_TT: case GUMBO_TAG_U: case GUMBO_TAG_VAR: case GUMBO_TAG_WBR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text a reader sees: text nodes outside scripts, styles, templates and the head, images by
+// their alt text, other elements apart from each other. Stops at limit characters.
+QString visibleText(const GumboNode* root, qsizetype limit)
+{
+    QString text;
+    std::vector<const GumboNode*> stack{root}; // nullptr: the end of an element that stands apart
+    while (!stack.empty() && text.size() < limit) {
+        const GumboNode* node = stack.back();
+        stack.pop_back();
+        if (!node) {
+            text += u' ';
+            continue;
+        }
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA || node->type == GUMBO_NODE_WHITESPACE) {
+            text += QString::fromUtf8(node->v.text.text);
+            continue;
+        }
+        if (node->type != GUMBO_NODE_ELEMENT)
+            continue;
+        switch (node->v.element.tag) {
+        case GUMBO_TAG_HEAD:
+        case GUMBO_TAG_SCRIPT:
+        case GUMBO_TAG_STYLE:
+        case GUMBO_TAG_NOSCRIPT:
+        case GUMBO_TAG_TEMPLATE:
+            continue;
+        case GUMBO_TAG_IMG:
+            text += u' ' + attribute(node->v.element, "alt") + u' ';
+            continue;
+        default:
+            break;
+        }
+        if (!isInline(node->v.element.tag)) {
+            text += u' ';
+            stack.push_back(nullptr);
+        }
+        const GumboVector& children = node->v.element.children;
+        for (unsigned i = children.length; i > 0; --i)
+            stack.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
+    }
+    return text.simplified().left(limit);
 }
 
 struct LinkSource
@@ -113,7 +170,9 @@ public:
             m_seen.insert(key);
             const QString text =
                 element.tag == GUMBO_TAG_IMG ? collapseBlanks(attribute(element, "alt"), MaxLinkText) : textOf(node, MaxLinkText);
-            m_page.links.push_back({href, text, source.kind});
+            const bool embedded = element.tag == GUMBO_TAG_IMG ||
+                                  (element.tag == GUMBO_TAG_LINK && isStyleSheet(attribute(element, "rel")));
+            m_page.links.push_back({href, text, source.kind, embedded});
             return;
         }
     }
@@ -155,7 +214,13 @@ QByteArray htmlAsUtf8(const QByteArray& body, QByteArray charset)
     return QString(decoder.decode(body)).toUtf8();
 }
 
-HtmlPage parseHtmlPage(const QByteArray& body, const QByteArray& charset, const QByteArray& productToken)
+bool isStyleSheet(const QString& rel)
+{
+    return rel.split(u' ', Qt::SkipEmptyParts).contains(u"stylesheet"_s, Qt::CaseInsensitive);
+}
+
+HtmlPage parseHtmlPage(const QByteArray& body, const QByteArray& charset, const QByteArray& productToken,
+                       bool withText)
 {
     HtmlPage page;
     const QByteArray utf8 = htmlAsUtf8(body, charset);
@@ -180,5 +245,7 @@ HtmlPage parseHtmlPage(const QByteArray& body, const QByteArray& charset, const 
         for (unsigned i = children.length; i > 0; --i)
             stack.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
     }
+    if (withText)
+        page.text = visibleText(output->root, MaxPageText);
     return page;
 }

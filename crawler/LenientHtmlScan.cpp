@@ -172,7 +172,9 @@ HtmlPage scanHtmlLeniently(const QByteArray& html, const QByteArray& productToke
             const QString key = QString::number(int(source.kind)) + u' ' + href;
             if (!href.isEmpty() && !seen.contains(key)) {
                 seen.insert(key);
-                page.links.push_back({href, {}, source.kind});
+                const bool embedded = tag.name == "img" ||
+                                      (tag.name == "link" && isStyleSheet(decoded(tag.attributes.value("rel"))));
+                page.links.push_back({href, {}, source.kind, embedded});
             }
             break;
         }

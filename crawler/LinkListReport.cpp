@@ -29,7 +29,7 @@ void appendField(QByteArray& row, const QByteArray& text)
 class LinkListReport : public ReportWriter
 {
 public:
-    QString fileName() const override { return u"links.csv"_s; }
+    QString fileName(const EngineConfig&) const override { return u"links.csv"_s; }
 
     IoStatus write(const QString& path, ReportInput& input) const override
     {

@@ -31,7 +31,7 @@ QString link(const QString& url, const QString& text)
 class MainPageReport : public ReportWriter
 {
 public:
-    QString fileName() const override { return EngineContract::reportMainPage(); }
+    QString fileName(const EngineConfig&) const override { return EngineContract::reportMainPage(); }
 
     IoStatus write(const QString& path, ReportInput& input) const override
     {
@@ -41,6 +41,7 @@ public:
         QTextStream out(&file);
         out.setEncoding(QStringConverter::Utf8);
         writeHead(out, input);
+        writeFurtherReports(out, input);
         writeCategories(out, input);
         if (!writeFailures(out, input)) {
             file.cancelWriting();
@@ -78,6 +79,12 @@ private:
         row(u"Distinct URLs found"_s, QString::number(input.urls->size()));
         row(u"User agent"_s, htmlEscaped(input.config->userAgent()));
         out << "</table>\n";
+    }
+
+    static void writeFurtherReports(QTextStream& out, const ReportInput& input)
+    {
+        for (const FurtherReport& report : input.furtherReports)
+            out << "<h2>" << htmlEscaped(report.heading) << "</h2>\n" << report.html << '\n';
     }
 
     static void writeCategories(QTextStream& out, const ReportInput& input)

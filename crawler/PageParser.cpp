@@ -1,5 +1,6 @@
 #include "PageParser.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <fcntl.h>
@@ -7,10 +8,17 @@
 
 ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArray& productToken)
 {
-    const HtmlPage page = parseHtmlPage(job.body, job.charset, productToken);
+    const HtmlPage page = parseHtmlPage(job.body, job.charset, productToken, job.wantWords);
     ParseResult result;
     result.id = job.id;
     result.title = page.title;
+    if (job.wantWords)
+        result.words = pageWords(page.text);
+    if (!job.saveTo.isEmpty()) {
+        QFile copy(job.saveTo);
+        const QByteArray utf8 = htmlAsUtf8(job.body, job.charset);
+        result.saved = copy.open(QIODevice::WriteOnly | QIODevice::Truncate) && copy.write(utf8) == utf8.size();
+    }
     result.linksOnPage = qsizetype(page.links.size());
     if (job.useRobotsMeta) {
         result.robots = page.robots;
@@ -30,7 +38,7 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        result.links.push_back({std::move(url), link.kind, link.text});
+        result.links.push_back({std::move(url), link.kind, link.text, link.embedded});
     }
     return result;
 }

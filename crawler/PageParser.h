@@ -3,6 +3,7 @@
 #include "CrawlUrl.h"
 #include "HtmlPage.h"
 #include "RobotsDirectives.h"
+#include "SearchWords.h"
 #include "UrlTable.h"
 
 #include <QByteArray>
@@ -26,6 +27,8 @@ struct ParseJob
     QByteArray charset;
     QByteArray robotsHeader; // X-Robots-Tag values; empty when robots tags are not honoured
     bool useRobotsMeta = true;
+    QString saveTo;        // when set, the page is written there as UTF-8 for the HTML Help report
+    bool wantWords = false; // gather the page's words for the site-search index
 };
 
 struct ParsedLink
@@ -33,6 +36,7 @@ struct ParsedLink
     QByteArray url; // normalised, encoded
     LinkKind kind = LinkKind::Anchor;
     QString text;
+    bool embedded = false; // an image or style sheet the page shows
 };
 
 struct ParseResult
@@ -42,6 +46,8 @@ struct ParseResult
     RobotsDirectives robots;
     qsizetype linksOnPage = 0;     // as written, before resolving
     std::vector<ParsedLink> links; // resolvable http(s) links; none when the page says nofollow
+    bool saved = false;            // written to the job's saveTo
+    PageWords words;               // when the job wanted them
 };
 
 // Parses one page: HTML, robots directives from its meta tags and header, and its links resolved

@@ -22,12 +22,31 @@ QString ReportInput::tocTitle(UrlId id) const
     return title.isEmpty() ? QString::fromLatin1(record.url) : title;
 }
 
-ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, LinkStore& links, UrlId start)
+QString ReportInput::copyPath(UrlId id) const
+{
+    const UrlRecord& record = (*urls)[id];
+    return copiesMade && record.copy != CopyType::None ? localCopyPath(id, record.url, record.copy) : QString();
+}
+
+QString ReportInput::copyPathOf(const QUrl& url) const
+{
+    if (!copiesMade)
+        return {};
+    const UrlRules rules{config->project.UseURLQueryStrings, config->project.CaseSensitiveServer};
+    const UrlId id = urls->find(urlKey(url, rules));
+    if (id == NoUrl)
+        return {};
+    const UrlId final = outcomes[id].finalUrl;
+    return final == NoUrl ? QString() : copyPath(final);
+}
+
+ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, CrawlStores& stores, UrlId start)
 {
     ReportInput input;
     input.config = &config;
     input.urls = &urls;
-    input.links = &links;
+    input.links = &stores.links;
+    input.stores = &stores;
     input.start = start;
     input.outcomes.reserve(urls.size());
     for (UrlId id = 0; id < urls.size(); ++id)
@@ -39,9 +58,14 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Li
     return input;
 }
 
-std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig&)
+std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& config)
 {
+    // The HTML Help report first: the search index links to its copies, the main page says what both made.
     std::vector<std::unique_ptr<ReportWriter>> writers;
+    if (config.project.HTMLHelpOutput)
+        writers.push_back(makeHtmlHelpReport());
+    if (config.project.CreateJavaScriptSearchFacility)
+        writers.push_back(makeSearchReport());
     writers.push_back(makeMainPageReport());
     writers.push_back(makeLinkListReport());
     return writers;
@@ -52,7 +76,7 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
     if (!QDir().mkpath(folder))
         return IoError{folder, u"the report folder cannot be created"_s};
     for (const auto& writer : reportWriters(*input.config)) {
-        if (IoStatus status = writer->write(folder + u'/' + writer->fileName(), input))
+        if (IoStatus status = writer->write(folder + u'/' + writer->fileName(*input.config), input))
             return status;
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "CrawlUrl.h"
 #include "LinkCategory.h"
+#include "LocalCopy.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -34,6 +35,8 @@ struct UrlRecord
     bool isPage = false;      // fetched and parsed as an HTML page
     bool noindex = false;     // the page asked to be left out of indexes
     bool truncated = false;   // the body was longer than the cap
+    bool wantsCopy = false;   // an image or style sheet of a page that is copied for the HTML Help report
+    CopyType copy = CopyType::None; // the body is staged for the HTML Help report as this type
 };
 
 class UrlTable

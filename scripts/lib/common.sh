@@ -3,7 +3,7 @@
 KESTROW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$KESTROW_ROOT"
 
-# Packages the build needs on Debian 12.
+# Packages the build and the tests need on Debian 12 (chromium: the search page's browser test).
 KESTROW_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -11,6 +11,7 @@ KESTROW_BUILD_PACKAGES=(
     fonts-dejavu-core
     libcurl4-openssl-dev libgumbo-dev
     fp-utils-3.2.2
+    chromium
 )
 
 # ensure_packages <package>...: installs those not yet installed (as root, or through sudo).
