@@ -96,11 +96,16 @@ void TestKswSearch::indexHoldsIndexablePages()
     QCOMPARE(harness.run().exitCode, 0);
     const QJsonArray entries = indexEntries(harness);
     QCOMPARE(entries.size(), 3); // the noindex page is left out
+    // Pages come in the order their parsing ended, which the parser threads decide.
     QStringList titles;
-    for (const QJsonValue& entry : entries)
+    QJsonArray zoo;
+    for (const QJsonValue& entry : entries) {
         titles << entry.toArray().at(0).toString();
-    QCOMPARE(titles, (QStringList{u"Home"_s, u"The zoo </script> \"big\""_s, u"Farm"_s}));
-    const QJsonArray zoo = entries.at(1).toArray();
+        if (titles.last().startsWith(u"The zoo"_s))
+            zoo = entry.toArray();
+    }
+    titles.sort();
+    QCOMPARE(titles, (QStringList{u"Farm"_s, u"Home"_s, u"The zoo </script> \"big\""_s}));
     QCOMPARE(zoo.at(1).toString(), site.url(u"/zoo.html"_s)); // no copies: the live page
     QCOMPARE(zoo.at(3).toString().split(u' '), (QStringList{u"our"_s, u"zebras"_s, u"and"_s, u"the"_s, u"giraffe"_s}));
     QCOMPARE(zoo.at(2).toString(), u"Our Zebras and the giraffe."_s);
