@@ -89,17 +89,16 @@ frmAbout* MainForm::aboutBox() const
 void MainForm::connectControls()
 {
     const auto refresh = [this] { RefreshJobControls(); };
-    for (QLineEdit* box : {m_ui.TextProjectName, m_ui.TextStartURL, m_ui.TextBaseURL})
-        box->installEventFilter(this);
     for (QLineEdit* box : {m_ui.TextIgnoreURLsString, m_ui.TextHTMLHelpProg})
         connect(box, &QLineEdit::textChanged, this, refresh);
     for (QCheckBox* box : {m_ui.CheckUseURLQueryStrings, m_ui.CheckCaseSensitiveServer, m_ui.CheckUseRobotsTextFile,
                            m_ui.CheckUseRobotsMetaTag, m_ui.CheckCheckSiteInternalLinks,
                            m_ui.CheckCheckSiteExternalLinks, m_ui.CheckHTMLHelpOutput})
         connect(box, &QCheckBox::toggled, this, refresh);
-    // Menu shortcuts act whatever has the focus: text boxes must not claim their keys.
-    for (QWidget* box : centralWidget()->findChildren<QWidget*>())
-        box->installEventFilter(this);
+    // Menu shortcuts act whatever has the focus: text boxes must not claim their keys. The same
+    // filter sees the Project Settings boxes lose the focus.
+    for (QWidget* control : centralWidget()->findChildren<QWidget*>())
+        control->installEventFilter(this);
 
     const struct
     {
