@@ -1,13 +1,12 @@
 #include "HtmlPage.h"
 
 #include "LenientHtmlScan.h"
+#include "ParsedHtml.h"
 
 #include <QSet>
 #include <QStringDecoder>
 
 #include <gumbo.h>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -226,25 +225,15 @@ HtmlPage parseHtmlPage(const QByteArray& body, const QByteArray& charset, const 
     const QByteArray utf8 = htmlAsUtf8(body, charset);
     if (htmlNestingDepth(utf8) > MaxParsedNesting)
         return scanHtmlLeniently(utf8, productToken);
-    const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size())),
-        [](GumboOutput* parsed) { gumbo_destroy_output(&kGumboDefaultOptions, parsed); });
+    const ParsedHtml output = parseHtmlDocument(utf8);
     if (!output)
         return page;
 
     PageCollector collector(page, productToken.toLower());
-    // Depth-first in document order, without recursion: documents can nest without bound.
-    std::vector<const GumboNode*> stack{output->root};
-    while (!stack.empty()) {
-        const GumboNode* node = stack.back();
-        stack.pop_back();
-        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
-            continue;
+    forEachGumboElement(output->root, true, [&collector](const GumboNode* node) {
         collector.visit(node);
-        const GumboVector& children = node->v.element.children;
-        for (unsigned i = children.length; i > 0; --i)
-            stack.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
-    }
+        return true;
+    });
     if (withText)
         page.text = visibleText(output->root, MaxPageText);
     return page;

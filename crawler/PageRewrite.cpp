@@ -5,12 +5,12 @@
 
 #include "HtmlPage.h"
 #include "LenientHtmlScan.h"
+#include "ParsedHtml.h"
 #include "Report.h"
 
 #include <gumbo.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -174,21 +174,17 @@ void collectEdits(const GumboNode* node, EditCollector& collector, const LinkTar
 // The first <base href> of the document, as its links are read against it.
 QString firstBaseHref(const GumboNode* root)
 {
-    std::vector<const GumboNode*> stack{root};
-    while (!stack.empty()) {
-        const GumboNode* node = stack.back();
-        stack.pop_back();
-        if (node->type != GUMBO_NODE_ELEMENT)
-            continue;
-        if (node->v.element.tag == GUMBO_TAG_BASE) {
-            if (const GumboAttribute* href = gumbo_get_attribute(&node->v.element.attributes, "href"))
-                return QString::fromUtf8(href->value).trimmed();
-        }
-        const GumboVector& children = node->v.element.children;
-        for (unsigned i = children.length; i > 0; --i)
-            stack.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
-    }
-    return {};
+    QString href;
+    forEachGumboElement(root, false, [&href](const GumboNode* node) {
+        if (node->v.element.tag != GUMBO_TAG_BASE)
+            return true;
+        const GumboAttribute* attribute = gumbo_get_attribute(&node->v.element.attributes, "href");
+        if (!attribute)
+            return true;
+        href = QString::fromUtf8(attribute->value).trimmed();
+        return false;
+    });
+    return href;
 }
 
 QByteArray applyEdits(const QByteArray& text, std::vector<Edit>& edits)
@@ -214,25 +210,16 @@ QByteArray rewritePageLinks(const QByteArray& utf8, const LinkTarget& target, co
 {
     if (htmlNestingDepth(utf8) > MaxParsedNesting)
         return "<base href=\"" + htmlEscaped(liveUrl).toUtf8() + "\">\n" + utf8;
-    const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size())),
-        [](GumboOutput* parsed) { gumbo_destroy_output(&kGumboDefaultOptions, parsed); });
+    const ParsedHtml output = parseHtmlDocument(utf8);
     if (!output)
         return utf8;
     EditCollector collector(utf8);
     collector.baseHref = firstBaseHref(output->root);
-    std::vector<const GumboNode*> stack{output->root};
-    while (!stack.empty()) {
-        const GumboNode* node = stack.back();
-        stack.pop_back();
-        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
-            continue;
+    forEachGumboElement(output->root, true, [&](const GumboNode* node) {
         collectEdits(node, collector, target);
         if (node->v.element.tag == GUMBO_TAG_STYLE)
             rewriteStyleElement(node, utf8, collector, target);
-        const GumboVector& children = node->v.element.children;
-        for (unsigned i = children.length; i > 0; --i)
-            stack.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
-    }
+        return true;
+    });
     return applyEdits(utf8, collector.edits);
 }
