@@ -1,16 +1,13 @@
 #include "PageTextStore.h"
 
-#include <QDir>
+#include "StoreFile.h"
 
 using namespace Qt::StringLiterals;
 
 QString PageTextStore::open(const QString& folder)
 {
-    if (!QDir().mkpath(folder))
-        return folder + u": the folder cannot be created"_s;
-    m_file = std::make_unique<QTemporaryFile>(folder + u"/words-XXXXXX.tmp"_s);
-    if (!m_file->open())
-        return m_file->fileName() + u": "_s + m_file->errorString();
+    if (QString problem = openStoreFile(folder, u"words-XXXXXX.tmp"_s, m_file); !problem.isEmpty())
+        return problem;
     m_stream.setDevice(m_file.get());
     return {};
 }
