@@ -10,19 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 const QString RunQuestion = u"Run Kestrow with these options?\r\nNote that existing files in the Reports folder for "
                             u"this project may be overwritten!"_s;
 
@@ -49,14 +36,17 @@ private Q_SLOTS:
     void quitClosesTheWindow();
 
 private:
-    void installFakeEngine(MainFormFixture& f);
+    // The fake engine as the application folder's engine; with holdsLock it leaves its lock file.
+    void installFakeEngine(MainFormFixture& f, bool holdsLock = false);
     void fillRunnableProject(MainFormFixture& f, const QString& name);
 };
 
-void TestMainFormCommands::installFakeEngine(MainFormFixture& f)
+void TestMainFormCommands::installFakeEngine(MainFormFixture& f, bool holdsLock)
 {
     QVERIFY(QFile::copy(QStringLiteral(FAKE_ENGINE), f.path(u"KSW"_s)));
     QVERIFY(QFile::setPermissions(f.path(u"KSW"_s), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner));
+    if (holdsLock)
+        writeFile(f.path(u"fake-engine.hold"_s), {});
 }
 
 void TestMainFormCommands::fillRunnableProject(MainFormFixture& f, const QString& name)
@@ -167,8 +157,7 @@ void TestMainFormCommands::runRefusesBadUrlsBeforeWritingAnything()
 void TestMainFormCommands::runStartsTheEngineAndTheMonitorFollowsIt()
 {
     MainFormFixture f;
-    installFakeEngine(f);
-    writeFile(f.path(u"fake-engine.hold"_s), {});
+    installFakeEngine(f, true);
     fillRunnableProject(f, u"my 'big' shop"_s);
 
     f.ui().CommandRunJob->click();
@@ -226,8 +215,7 @@ void TestMainFormCommands::runDuringRunStartsAnotherEngine()
     MainFormFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-    installFakeEngine(f);
-    writeFile(f.path(u"fake-engine.hold"_s), {});
+    installFakeEngine(f, true);
     fillRunnableProject(f, u"shop"_s);
     f.ui().CommandRunJob->click();
     QTRY_VERIFY(QFile::exists(f.path(u"KSW.lok"_s)));
@@ -245,8 +233,7 @@ void TestMainFormCommands::newDuringRunStopsTheMonitorOnly()
     MainFormFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
-    installFakeEngine(f);
-    writeFile(f.path(u"fake-engine.hold"_s), {});
+    installFakeEngine(f, true);
     fillRunnableProject(f, u"shop"_s);
     f.ui().TextTOCPrefix->setText(u"Shop: "_s);
     f.ui().CommandRunJob->click();
