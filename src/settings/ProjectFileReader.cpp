@@ -73,7 +73,7 @@ class SettingApplier
 public:
     explicit SettingApplier(ProjectSettings& settings) : s(settings) {}
 
-    bool apply(const SettingLine& line);
+    void apply(const SettingLine& line);
 
 private:
     void applyUserAgent(const QString& value);
@@ -83,7 +83,7 @@ private:
     bool m_indexed = false;
 };
 
-bool SettingApplier::apply(const SettingLine& line)
+void SettingApplier::apply(const SettingLine& line)
 {
     const QString& key = line.key;
     const QString& value = line.value;
@@ -122,9 +122,7 @@ bool SettingApplier::apply(const SettingLine& line)
         s.CreateJavaScriptSearchFacility = yes ? true : no ? false : s.CreateJavaScriptSearchFacility;
     else if (key == u"useragent")
         applyUserAgent(value);
-    else
-        return false;
-    return true;
+    // any other key (the fixed engine lines among them) sets nothing
 }
 
 void SettingApplier::applyUserAgent(const QString& value)
@@ -145,11 +143,6 @@ void SettingApplier::applyUserAgent(const QString& value)
 }
 
 } // namespace
-
-bool applySettingLine(ProjectSettings& settings, const SettingLine& line)
-{
-    return SettingApplier(settings).apply(line);
-}
 
 void applyProjectFileText(ProjectSettings& settings, QStringView text)
 {

@@ -24,11 +24,8 @@ void forEachProjectFileLine(QStringView text, const std::function<void(QStringVi
 // The setting a line carries, if any: the line must pass the test "^\s*\[" and hold " = ".
 std::optional<SettingLine> parseSettingLine(QStringView line);
 
-// Applies one setting line by the reader's rule table. Returns false when the key names no setting
-// (the fixed engine lines among them); nothing changes then.
-bool applySettingLine(ProjectSettings& settings, const SettingLine& line);
-
-// Applies every setting line of text, in file order.
+// Applies every setting line of text, in file order, by the reader's rule table; lines whose key
+// names no setting (the fixed engine lines among them) change nothing.
 void applyProjectFileText(ProjectSettings& settings, QStringView text);
 
 // Reads the project file at path (system code page) and applies its setting lines. The caller resets
