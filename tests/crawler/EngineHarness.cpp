@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -15,6 +16,7 @@ using namespace Qt::StringLiterals;
 EngineHarness::EngineHarness() : settings(defaultProjectSettings(InitialiseSettings()))
 {
     settings.ProjectName = u"site"_s;
+    QDir().mkpath(folder());
 }
 
 void EngineHarness::writeProject(const QList<QPair<QString, QString>>& replacements)

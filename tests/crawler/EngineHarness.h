@@ -16,8 +16,10 @@ class EngineHarness
 public:
     EngineHarness();
 
-    QString folder() const { return m_dir.path(); }
-    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+    // The application folder: a folder of its own inside a temporary folder, so that what lies just
+    // outside it ("../x") belongs to the test as well.
+    QString folder() const { return m_outer.filePath(QStringLiteral("app")); }
+    QString path(const QString& relative) const { return folder() + u'/' + relative; }
     ProjectSettings settings;
 
     // Writes <ProjectName>.ini; each replacement turns the first text into the second in the file.
@@ -45,7 +47,7 @@ public:
     QStringList linkRow(const QString& target) const;
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_outer;
 };
 
 // The time the job manager's log summary reads from log, or a null string when it reads none.

@@ -118,8 +118,8 @@ void TestKswRun::failureSaysWhyWithoutSummary_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("invalid expression") << u"/"_s << u"[IgnoreURLsString] = "_s << u"[IgnoreURLsString] = (a"_s << 2
                                         << u"IgnoreURLsString \"(a\" is not a valid regular expression"_s;
-    QTest::newRow("absolute report folder") << u"/"_s << u"[OutputDir] = Reports/site"_s << u"[OutputDir] = /tmp/x"_s
-                                            << 2 << u"[OutputDir] = /tmp/x is refused: it is an absolute path"_s;
+    QTest::newRow("absolute report folder") << u"/"_s << u"[OutputDir] = Reports/site"_s << u"[OutputDir] = {outside}"_s
+                                            << 2 << u"[OutputDir] = {outside} is refused: it is an absolute path"_s;
     QTest::newRow("report folder climbs out")
         << u"/"_s << u"[OutputDir] = Reports/site"_s << u"[OutputDir] = Reports/../../x"_s << 2
         << u"climbs out of the working folder"_s;
@@ -154,6 +154,10 @@ void TestKswRun::failureSaysWhyWithoutSummary()
     with.replace(u"{site}"_s, site.url());
     reason.replace(u"{site}"_s, site.url());
     EngineHarness harness;
+    // An absolute folder just outside the application folder, where a climbing one would end up too.
+    const QString outside = QDir::cleanPath(harness.path(u"../x"_s));
+    with.replace(u"{outside}"_s, outside);
+    reason.replace(u"{outside}"_s, outside);
     if (startTarget == u"closed") {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -172,7 +176,7 @@ void TestKswRun::failureSaysWhyWithoutSummary()
     QVERIFY(log.contains(u"The crawl did not complete."_s));
     QVERIFY(!log.contains(EngineContract::completionPhrase()));
     QVERIFY(harness.logPointer().size() > 0 && QFile::exists(harness.path(u"Logs/"_s + harness.logPointer())));
-    QVERIFY(!QFile::exists(harness.path(u"/tmp/x"_s)) && !QFile::exists(harness.path(u"../x"_s)));
+    QVERIFY(!QFile::exists(outside));
     QVERIFY(harness.report(EngineContract::reportMainPage()).isEmpty());
 }
 
