@@ -10,10 +10,10 @@
 //
 // Usage: bench_logsummary [sizes in MB, default 1 10 50 100]. Runs offscreen unless QT_QPA_PLATFORM is set.
 
-#include "engine/LogSummary.h"
 #include "platform/EcmaRegex.h"
-#include "ui/LargeTextEdit.h"
+#include "run/LogSummary.h"
 #include "ui/frmViewLog.h"
+#include "ui/LargeTextEdit.h"
 
 #include <QApplication>
 #include <QDir>

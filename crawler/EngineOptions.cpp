@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/EngineContract.h"
+#include "contract/EngineContract.h"
 #include "settings/ProductIdentity.h"
 
 using namespace Qt::StringLiterals;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "web/FetchLimits.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,18 +15,6 @@ enum class ExitStatus : int {
     FileError = 3,       // the lock file, the log or a report could not be written
     CrawlFailed = 4,     // the start page could not be fetched
     Interrupted = 5,     // SIGINT or SIGTERM arrived before the crawl completed
-};
-
-// Limits of the fetcher that a user may tune on the command line.
-struct FetchLimits
-{
-    int connectTimeoutSeconds = 15;
-    int transferTimeoutSeconds = 60;
-    int connectionsPerHost = 4;
-    int totalConnections = 16;
-    qint64 maxBodyBytes = 8 * 1024 * 1024;
-    // The longest Retry-After the engine waits for before one retry of a 429 answer.
-    int maxRetryAfterSeconds = 60;
 };
 
 struct EngineOptions

@@ -1,14 +1,14 @@
 #include "EngineRun.h"
 
-#include "CrawlLog.h"
-#include "Crawler.h"
-#include "EngineConfig.h"
+#include "crawl/Crawler.h"
+#include "crawl/CrawlLog.h"
+#include "crawl/CrawlStores.h"
+#include "crawl/EngineConfig.h"
+#include "crawl/StopSignals.h"
 #include "EngineLock.h"
-#include "CrawlStores.h"
-#include "Report.h"
-#include "StopSignals.h"
+#include "report/Report.h"
 
-#include "engine/EngineContract.h"
+#include "contract/EngineContract.h"
 #include "platform/SystemText.h"
 
 #include <QCoreApplication>

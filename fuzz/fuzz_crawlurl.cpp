@@ -1,6 +1,6 @@
 // A page URL, a line break, then a link: resolving must give an http(s) URL without a fragment or
 // nothing, and normalising what it gives must change nothing.
-#include "CrawlUrl.h"
+#include "web/CrawlUrl.h"
 
 #include <cstdlib>
 

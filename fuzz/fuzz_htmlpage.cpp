@@ -1,7 +1,7 @@
 // Any bytes as a fetched page: the HTML5 parser and the lenient scan must neither crash nor hang,
 // and neither may report a link without a target.
-#include "HtmlPage.h"
-#include "LenientHtmlScan.h"
+#include "web/HtmlPage.h"
+#include "web/LenientHtmlScan.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // Differential: the log summary's one-pass scan against the summary expression run by the regular
 // expression engine, on any text short enough for the expression to finish.
-#include "engine/LogSummary.h"
 #include "platform/EcmaRegex.h"
+#include "run/LogSummary.h"
 
 #include <cstdlib>
 

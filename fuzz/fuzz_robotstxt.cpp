@@ -1,6 +1,6 @@
 // A path, a line break, then a robots.txt body: parsing and checking must neither crash nor hang,
 // and a refusal must name the rule that refused.
-#include "RobotsTxt.h"
+#include "web/RobotsTxt.h"
 
 #include <cstdlib>
 

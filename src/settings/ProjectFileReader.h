@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProjectSettings.h"
 #include "platform/IoError.h"
+#include "ProjectSettings.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
 #include "ProjectFileWriter.h"
 
-#include "ProjectName.h"
-#include "engine/EngineContract.h"
+#include "contract/EngineContract.h"
 #include "platform/SystemText.h"
+#include "ProjectName.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/IoError.h"
 #include "ProductIdentity.h"
 #include "ProjectSettings.h"
-#include "platform/IoError.h"
 
 #include <QString>
 

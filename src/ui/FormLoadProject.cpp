@@ -1,7 +1,7 @@
 #include "FormLoadProject.h"
 
-#include "WindowPlacement.h"
 #include "settings/ProjectCatalogue.h"
+#include "WindowPlacement.h"
 
 #include <QListWidget>
 #include <QPointer>

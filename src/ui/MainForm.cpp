@@ -1,17 +1,17 @@
 #include "MainForm.h"
 
 #include "AppIcon.h"
+#include "contract/EngineContract.h"
 #include "FormLoadProject.h"
 #include "frmAbout.h"
 #include "frmViewLog.h"
-#include "engine/EngineContract.h"
-#include "engine/EngineLauncher.h"
-#include "engine/RunPreparation.h"
+#include "MessageBoxes.h"
 #include "platform/Desktop.h"
+#include "run/EngineLauncher.h"
+#include "run/RunPreparation.h"
 #include "settings/ProjectFileReader.h"
 #include "settings/ProjectFileWriter.h"
 #include "settings/ProjectName.h"
-#include "MessageBoxes.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MainFormControls.h"
-#include "engine/RunMonitor.h"
 #include "platform/IoError.h"
+#include "run/RunMonitor.h"
 #include "settings/ProductIdentity.h"
 #include "settings/ProjectSettings.h"
 

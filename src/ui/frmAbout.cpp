@@ -1,8 +1,8 @@
 #include "frmAbout.h"
 
 #include "AppIcon.h"
-#include "WindowPlacement.h"
 #include "platform/Desktop.h"
+#include "WindowPlacement.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "LargeTextEdit.h"
 #include "LongCaptionLabel.h"
+#include "run/LogSummary.h"
 #include "WindowPlacement.h"
-#include "engine/LogSummary.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>

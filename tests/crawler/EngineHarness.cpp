@@ -1,8 +1,8 @@
 #include "EngineHarness.h"
 
-#include "engine/EngineContract.h"
-#include "engine/LogSummary.h"
+#include "contract/EngineContract.h"
 #include "platform/SystemText.h"
+#include "run/LogSummary.h"
 #include "settings/ProjectFileWriter.h"
 
 #include <QDeadlineTimer>

@@ -1,5 +1,5 @@
 // URL normalisation, the identity of URLs under the project's rules, and the crawl's scope.
-#include "CrawlUrl.h"
+#include "web/CrawlUrl.h"
 
 #include <QTest>
 

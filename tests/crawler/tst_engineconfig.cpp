@@ -1,7 +1,7 @@
 // The engine's reading of a project file and its command line, the refusal of folder values that
 // leave the working folder, and the log's guard against crawled text.
-#include "CrawlLog.h"
-#include "EngineConfig.h"
+#include "crawl/CrawlLog.h"
+#include "crawl/EngineConfig.h"
 #include "EngineOptions.h"
 
 #include "settings/ProjectFileWriter.h"

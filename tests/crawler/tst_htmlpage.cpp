@@ -1,6 +1,6 @@
 // Link extraction from HTML: which elements give links, their kinds and texts, de-duplication, the
 // title, <base href>, robots meta tags and X-Robots-Tag headers, and character sets.
-#include "HtmlPage.h"
+#include "web/HtmlPage.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "EngineHarness.h"
 #include "SiteServer.h"
 
-#include "engine/EngineContract.h"
+#include "contract/EngineContract.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>

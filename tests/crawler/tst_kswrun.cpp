@@ -3,7 +3,7 @@
 #include "EngineHarness.h"
 #include "SiteServer.h"
 
-#include "engine/EngineContract.h"
+#include "contract/EngineContract.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "EngineHarness.h"
 #include "SiteServer.h"
 
-#include "engine/EngineContract.h"
+#include "contract/EngineContract.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 // The pieces of the HTML Help report and the search index that work on text alone: copy names,
 // the rewriting of a copy's links in pages and style sheets, the escaping and nesting of the contents
 // file, and the words a page is indexed by.
-#include "CopyRewrite.h"
-#include "HtmlHelpProject.h"
-#include "LocalCopy.h"
-#include "SearchWords.h"
+#include "report/CopyRewrite.h"
+#include "report/HtmlHelpProject.h"
+#include "report/LocalCopy.h"
+#include "web/SearchWords.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,5 +1,5 @@
 // robots.txt after RFC 9309: group choice, longest match, allow on ties, wildcards, encodings, limits.
-#include "RobotsTxt.h"
+#include "web/RobotsTxt.h"
 
 #include <QTest>
 

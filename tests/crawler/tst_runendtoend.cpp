@@ -3,11 +3,11 @@
 // completed with its time, and the report folder that View Output opens holds the main page.
 #include "SiteServer.h"
 
-#include "engine/EngineContract.h"
-#include "engine/EngineLauncher.h"
-#include "engine/LogSummary.h"
-#include "engine/RunMonitor.h"
-#include "engine/RunPreparation.h"
+#include "contract/EngineContract.h"
+#include "run/EngineLauncher.h"
+#include "run/LogSummary.h"
+#include "run/RunMonitor.h"
+#include "run/RunPreparation.h"
 #include "settings/ProjectFileWriter.h"
 
 #include <QDir>

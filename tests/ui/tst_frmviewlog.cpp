@@ -1,5 +1,5 @@
-#include "ui/LargeTextEdit.h"
 #include "ui/frmViewLog.h"
+#include "ui/LargeTextEdit.h"
 
 #include <QDir>
 #include <QDirIterator>

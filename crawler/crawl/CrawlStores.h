@@ -1,0 +1,29 @@
+#pragma once
+
+#include "crawl/LinkStore.h"
+#include "crawl/PageTextStore.h"
+#include "crawl/UrlTable.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// What the crawl keeps on disk, in the engine's store folder, for the reports written after it: the
+// links found, the pages' words for the site-search index, and the bodies of the pages, images and
+// style sheets that the HTML Help report copies. All of it goes when the run ends.
+class CrawlStores
+{
+public:
+    // Opens the link store, and the word store and the staging folder when asked for.
+    QString open(const QString& folder, bool stageCopies, bool keepWords);
+
+    LinkStore links;
+    PageTextStore words; // open only when keepWords
+
+    bool stagesCopies() const { return m_staging != nullptr; }
+    // Where the body of a URL that is copied lies until the report is written.
+    QString stagedPath(UrlId id) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_staging;
+};

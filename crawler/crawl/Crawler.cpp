@@ -1,0 +1,318 @@
+#include "Crawler.h"
+
+#include "crawl/CrawlLog.h"
+#include "crawl/CrawlStores.h"
+#include "crawl/StopSignals.h"
+
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint64 RobotsTag = quint64(1) << 32;
+constexpr int ProgressIntervalMs = 10'000;
+// Pages are parsed beside the crawl's own thread, which mostly waits on the network: one parser a core.
+const int ParserThreads = qBound(1, QThread::idealThreadCount(), 4);
+// Pages fetched but not yet parsed, at most: each holds its body.
+constexpr int MaxPagesAwaitingParse = 16;
+
+} // namespace
+
+Crawler::Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog& log, CrawlStores& stores)
+    : m_config(config),
+      m_limits(limits),
+      m_log(log),
+      m_stores(stores),
+      m_rules{config.project.UseURLQueryStrings, config.project.CaseSensitiveServer},
+      m_scope(QUrl(config.project.StartURL), QUrl(config.project.BaseURL), m_rules),
+      m_productToken(robotsProductToken(config.userAgent())),
+      m_fetcher(limits, config.userAgent().toUtf8()),
+      m_parser(m_rules, m_productToken, ParserThreads)
+{
+    if (!config.project.IgnoreURLsString.isEmpty())
+        m_ignore.emplace(config.project.IgnoreURLsString, !config.project.CaseSensitiveServer);
+}
+
+Crawler::~Crawler() = default;
+
+Crawler::Outcome Crawler::run()
+{
+    const auto start = normaliseUrl(QUrl(m_config.project.StartURL), m_rules);
+    if (!start) {
+        m_startFailure = u"the start URL is not an http or https address"_s;
+        return Outcome::StartFailed;
+    }
+    m_start = admit(*start, LinkKind::Anchor, 0);
+    m_startChainEnd = m_start;
+    m_sinceProgress.start();
+
+    while (true) {
+        if (StopSignals::requested())
+            return Outcome::Interrupted;
+        releaseDueRetries();
+        dispatch();
+        if (m_fetcher.activeCount() == 0 && m_queued == 0 && m_retries.empty() && m_parser.pending() == 0)
+            break;
+        m_fetcher.poll(pollTimeoutMs(), {StopSignals::wakeDescriptor(), m_parser.wakeDescriptor()},
+                       [this](FetchResult&& result) { handle(std::move(result)); });
+        for (ParseResult& parsed : m_parser.takeResults())
+            handleParsed(std::move(parsed));
+        logProgress(false);
+    }
+    if (StopSignals::requested())
+        return Outcome::Interrupted;
+    logProgress(true);
+
+    const LinkOutcome outcome = resolveOutcome(m_urls, m_start);
+    if (outcome.category != LinkCategory::Ok && outcome.category != LinkCategory::Redirected) {
+        m_startFailure = u"the start URL "_s + QString::fromLatin1(m_urls[m_start].url) + u" gave no page: " +
+                         categoryName(outcome.category) + (outcome.detail.isEmpty() ? QString() : u" (" + outcome.detail + u')');
+        return Outcome::StartFailed;
+    }
+    if (!m_urls[outcome.finalUrl].internal) {
+        m_startFailure = u"the start URL redirects to "_s + QString::fromLatin1(m_urls[outcome.finalUrl].url) +
+                         u", outside the Base URL " + m_config.project.BaseURL + u", so no page was crawled";
+        return Outcome::StartFailed;
+    }
+    return Outcome::Completed;
+}
+
+bool Crawler::ignored(const QByteArray& url)
+{
+    if (!m_ignore)
+        return false;
+    const QString text = QString::fromLatin1(url);
+    const RegexSearch search = m_ignore->search(text, 0);
+    if (!search.error.isEmpty() && !m_ignoreErrorLogged) {
+        m_ignoreErrorLogged = true;
+        m_log.line(u"Warning: IgnoreURLsString could not be tested on "_s + text + u": " + search.error +
+                   u"; such URLs are crawled");
+    }
+    return search.found;
+}
+
+UrlId Crawler::admit(const QUrl& url, LinkKind kind, quint8 redirectDepth)
+{
+    return admitEncoded(url.toEncoded(QUrl::FullyEncoded), kind, redirectDepth);
+}
+
+UrlId Crawler::admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 redirectDepth)
+{
+    bool isNew = false;
+    const UrlId id = m_urls.intern(urlKey(encoded, m_rules), encoded, &isNew);
+    const bool followed = kind == LinkKind::Anchor || (kind == LinkKind::Frame && m_config.saveFrameSets);
+    if (!isNew) {
+        if (followed)
+            wantAsPage(id);
+        return id;
+    }
+    const QUrl url = QUrl::fromEncoded(encoded);
+    UrlRecord& record = m_urls[id];
+    record.redirectDepth = redirectDepth;
+    record.internal = m_scope.contains(url);
+    if (ignored(encoded)) {
+        finish(id, LinkCategory::Ignored, u"matches IgnoreURLsString"_s);
+        return id;
+    }
+    if (record.internal && followed) {
+        record.wantsPage = true;
+        enqueue(id);
+    } else if (record.internal ? m_config.project.CheckSiteInternalLinks : m_config.project.CheckSiteExternalLinks) {
+        enqueue(id);
+    }
+    return id;
+}
+
+// A URL first met as an image or script, or through a redirect of one, is now linked as a page.
+void Crawler::wantAsPage(UrlId id)
+{
+    for (int hop = 0; id != NoUrl && hop < 20; ++hop) {
+        UrlRecord& record = m_urls[id];
+        if (!record.internal || record.wantsPage || record.category == LinkCategory::Ignored)
+            return;
+        record.wantsPage = true;
+        if (record.fetched && record.category == LinkCategory::Ok && !record.usedGet)
+            enqueue(id); // checked with HEAD only: fetch it again as a page
+        else if (!record.dispatched && !record.queued)
+            enqueue(id); // internal checking is off, so it was never queued
+        id = record.redirectTo;
+    }
+}
+
+// An image or style sheet of a crawled page is wanted as a copy for the HTML Help report.
+void Crawler::wantCopy(UrlId id)
+{
+    for (int hop = 0; id != NoUrl && hop < 20; ++hop) {
+        UrlRecord& record = m_urls[id];
+        if (!record.internal || record.wantsCopy || record.category == LinkCategory::Ignored)
+            return;
+        record.wantsCopy = true;
+        if (record.fetched && record.category == LinkCategory::Ok && record.copy == CopyType::None && !record.isPage)
+            enqueue(id); // answered before a copy was wanted: fetch it again into the staging folder
+        else if (!record.fetched && !record.dispatched && !record.queued)
+            enqueue(id); // internal checking is off, so it was never queued
+        id = record.redirectTo;
+    }
+}
+
+void Crawler::enqueue(UrlId id)
+{
+    const int index = originOf(id);
+    Origin& origin = m_origins[size_t(index)];
+    origin.queue.push_back(id);
+    m_urls[id].queued = true;
+    ++m_queued;
+    if (!origin.pending) {
+        origin.pending = true;
+        m_pendingOrigins.push_back(index);
+    }
+}
+
+int Crawler::originOf(UrlId id)
+{
+    const QByteArray origin = ::originOf(QUrl::fromEncoded(m_urls[id].url)).toLatin1();
+    const auto found = m_originIndex.constFind(origin);
+    if (found != m_originIndex.cend())
+        return *found;
+    const int index = int(m_origins.size());
+    m_origins.push_back({});
+    m_origins.back().url = origin;
+    if (!m_config.project.UseRobotsTextFile)
+        m_origins.back().robots = RobotsState::Ready;
+    m_originIndex.insert(origin, index);
+    return index;
+}
+
+void Crawler::dispatch()
+{
+    if (m_parser.pending() >= MaxPagesAwaitingParse)
+        return; // let the parsers catch up before more bodies arrive
+    for (size_t i = 0; i < m_pendingOrigins.size();) {
+        const int index = m_pendingOrigins[i];
+        dispatchOrigin(index);
+        Origin& origin = m_origins[size_t(index)];
+        if (origin.queue.empty()) {
+            origin.pending = false;
+            m_pendingOrigins[i] = m_pendingOrigins.back();
+            m_pendingOrigins.pop_back();
+        } else {
+            ++i;
+        }
+        if (m_fetcher.activeCount() >= m_limits.totalConnections)
+            return;
+    }
+}
+
+void Crawler::dispatchOrigin(int index)
+{
+    Origin& origin = m_origins[size_t(index)];
+    if (origin.robots == RobotsState::Unknown) {
+        startRobotsFetch(index);
+        return;
+    }
+    if (origin.robots == RobotsState::Fetching)
+        return;
+    while (!origin.queue.empty() && origin.active < m_limits.connectionsPerHost &&
+           m_fetcher.activeCount() < m_limits.totalConnections) {
+        const UrlId id = origin.queue.front();
+        origin.queue.pop_front();
+        --m_queued;
+        UrlRecord& record = m_urls[id];
+        record.queued = false;
+        if (origin.failure) {
+            finish(id, *origin.failure, origin.failureDetail);
+            continue;
+        }
+        const QUrl url = QUrl::fromEncoded(record.url);
+        if (const RobotsTxt::Verdict verdict = origin.rules.check(requestPath(url)); !verdict.allowed) {
+            finish(id, LinkCategory::RobotsExcluded, verdict.rule);
+            continue;
+        }
+        FetchRequest request;
+        request.tag = id;
+        request.url = record.url;
+        request.head = !record.wantsPage && !record.wantsCopy && !record.usedGet;
+        record.dispatched = true;
+        record.usedGet = !request.head;
+        request.bodyCap = record.wantsPage || record.wantsCopy ? m_limits.maxBodyBytes : 0;
+        request.bodyOnlyIfHtml = true;
+        if (record.wantsCopy)
+            request.saveTo = m_stores.stagedPath(id);
+        m_fetcher.start(request);
+        ++origin.active;
+        ++m_requests;
+    }
+}
+
+void Crawler::startRobotsFetch(int index)
+{
+    Origin& origin = m_origins[size_t(index)];
+    origin.robots = RobotsState::Fetching;
+    FetchRequest request;
+    request.tag = RobotsTag | quint64(index);
+    request.url = origin.url + "/robots.txt";
+    request.bodyCap = RobotsTxt::MaxParsedBytes;
+    request.maxRedirects = 5;
+    m_fetcher.start(request);
+    ++origin.active;
+    ++m_requests;
+}
+
+void Crawler::releaseDueRetries()
+{
+    const Clock::time_point now = Clock::now();
+    for (size_t i = 0; i < m_retries.size();) {
+        if (m_retries[i].due <= now) {
+            enqueue(m_retries[i].id);
+            m_retries[i] = m_retries.back();
+            m_retries.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+int Crawler::pollTimeoutMs() const
+{
+    int timeout = 1000;
+    const Clock::time_point now = Clock::now();
+    for (const Retry& retry : m_retries) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(retry.due - now).count();
+        timeout = int(qBound<qint64>(0, qint64(wait), qint64(timeout)));
+    }
+    return timeout;
+}
+
+void Crawler::finish(UrlId id, LinkCategory category, const QString& detail)
+{
+    UrlRecord& record = m_urls[id];
+    record.category = category;
+    record.detail = detail;
+    record.fetched = true;
+    logUrl(id, {});
+}
+
+void Crawler::logUrl(UrlId id, const QString& note)
+{
+    if (!m_config.verbose)
+        return;
+    const UrlRecord& record = m_urls[id];
+    QString line = (record.status > 0 ? QString::number(record.status) : u"---"_s) + u"  " +
+                   QString::fromLatin1(record.url) + u"  " + categoryName(record.category);
+    if (!record.detail.isEmpty())
+        line += u" (" + record.detail + u')';
+    if (!note.isEmpty())
+        line += u"  " + note;
+    m_log.line(line);
+}
+
+void Crawler::logProgress(bool force)
+{
+    if (!force && m_sinceProgress.elapsed() < ProgressIntervalMs)
+        return;
+    m_sinceProgress.restart();
+    m_log.line(u"Progress: "_s + QString::number(m_pagesCrawled) + u" pages crawled, " + QString::number(m_requests) +
+               u" requests made, " + QString::number(m_urls.size()) + u" distinct URLs found, " +
+               QString::number(m_queued + m_fetcher.activeCount()) + u" waiting");
+}

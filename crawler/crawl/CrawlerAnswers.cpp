@@ -1,0 +1,236 @@
+// The crawler's handling of answers: robots.txt files, redirects, retries and pages.
+#include "crawl/Crawler.h"
+
+#include "crawl/CrawlLog.h"
+#include "crawl/CrawlStores.h"
+#include "web/MediaType.h"
+
+#include <QDateTime>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint64 RobotsTag = quint64(1) << 32;
+constexpr int MaxRedirectHops = 10;
+
+// Answers to HEAD that often mean "ask with GET" rather than "this link is broken".
+bool headRefused(long status)
+{
+    return status == 400 || status == 403 || status == 404 || status == 405 || status == 406 || status == 500 ||
+           status == 501;
+}
+
+} // namespace
+
+void Crawler::handle(FetchResult&& result)
+{
+    if (result.tag & RobotsTag) {
+        const int index = int(result.tag & 0xffffffffu);
+        --m_origins[size_t(index)].active;
+        handleRobots(index, result);
+        return;
+    }
+    const auto id = UrlId(result.tag);
+    --m_origins[size_t(originOf(id))].active;
+    handleAnswer(id, std::move(result));
+}
+
+void Crawler::handleRobots(int index, const FetchResult& result)
+{
+    Origin& origin = m_origins[size_t(index)];
+    origin.robots = RobotsState::Ready;
+    const QString where = QString::fromLatin1(origin.url) + u"/robots.txt";
+    QString note;
+    if (!result.answered()) {
+        if (result.transportCode == 47 /* CURLE_TOO_MANY_REDIRECTS */) {
+            note = u"more than 5 redirects, taken as no robots.txt"_s;
+        } else {
+            // The server cannot be reached: its URLs get the same failure without another try.
+            origin.failure = categoryOfTransportError(result.transportCode);
+            origin.failureDetail = result.transportError;
+            note = u"unreachable ("_s + result.transportError + u')';
+        }
+    } else if (result.status >= 200 && result.status < 300) {
+        origin.rules = RobotsTxt::parse(result.body, m_productToken);
+        note = QString::number(origin.rules.ruleCount()) + u" rules for this crawler";
+    } else if ((result.status >= 500 && result.status < 600) || result.status == 429) {
+        const QString reason = u"robots.txt answered "_s + QString::number(result.status) + u": all disallowed";
+        origin.rules = RobotsTxt::disallowAll(reason);
+        note = reason;
+    } else {
+        note = u"answered "_s + QString::number(result.status) + u", taken as no robots.txt";
+    }
+    if (m_config.verbose)
+        m_log.line(u"robots.txt  "_s + where + u"  " + note);
+}
+
+void Crawler::handleAnswer(UrlId id, FetchResult&& result)
+{
+    UrlRecord& record = m_urls[id];
+    if (!result.answered()) {
+        finish(id, categoryOfTransportError(result.transportCode), result.transportError);
+        return;
+    }
+    record.status = qint16(result.status);
+    const long status = result.status;
+    if (status == 429) {
+        const std::optional<qint64> wait = retryAfterSeconds(result.retryAfter, QDateTime::currentDateTimeUtc());
+        const qint64 seconds = wait.value_or(1);
+        if (record.retries == 0 && seconds <= m_limits.maxRetryAfterSeconds) {
+            record.retries = 1;
+            m_retries.push_back({Clock::now() + std::chrono::seconds(seconds), id});
+            if (m_config.verbose)
+                m_log.line(u"429  "_s + QString::fromLatin1(record.url) + u"  retried in " + QString::number(seconds) +
+                           u" s");
+            return;
+        }
+        finish(id, LinkCategory::RateLimited,
+               result.retryAfter.isEmpty() ? u"429 Too Many Requests"_s
+                                           : u"429 Too Many Requests, Retry-After: "_s + QString::fromLatin1(result.retryAfter));
+        return;
+    }
+    if (!record.usedGet && headRefused(status)) {
+        record.usedGet = true; // ask again with GET
+        enqueue(id);
+        return;
+    }
+    if (status >= 300 && status < 400 && !result.location.isEmpty()) {
+        handleRedirect(id, result.location);
+        return;
+    }
+    if (status >= 400) {
+        finish(id, LinkCategory::Broken, u"HTTP "_s + QString::number(status));
+        return;
+    }
+    if (status < 200 || status >= 300) {
+        finish(id, LinkCategory::Failed, u"unexpected answer HTTP "_s + QString::number(status));
+        return;
+    }
+    if (record.wantsPage && !record.usedGet) {
+        record.usedGet = true; // linked as a page after its check with HEAD: fetch it whole
+        enqueue(id);
+        return;
+    }
+    if (record.wantsPage && isHtmlMediaType(result.contentType)) {
+        handlePage(id, std::move(result));
+        return;
+    }
+    if (record.wantsCopy && !keepCopy(id, result))
+        return;
+    finish(id, LinkCategory::Ok, {});
+}
+
+// Takes a staged image or style sheet as a copy when it came whole and is of a type that is copied.
+// False when the answer came to a request made before the copy was wanted: it is asked for again.
+bool Crawler::keepCopy(UrlId id, const FetchResult& result)
+{
+    UrlRecord& record = m_urls[id];
+    if (result.saveTo.isEmpty()) {
+        enqueue(id);
+        return false;
+    }
+    const CopyType type = copyTypeOf(result.contentType);
+    if (result.saved && !result.truncated && type != CopyType::None) {
+        record.copy = type;
+    } else if (m_config.verbose) {
+        const QString why = result.truncated
+                                ? QString(u"larger than "_s + QString::number(m_limits.maxBodyBytes / 1024) + u" KiB")
+                                : QString(u"its type "_s + QString::fromLatin1(result.contentType) + u" is not copied");
+        m_log.line(u"Not copied for the HTML Help report: "_s + QString::fromLatin1(record.url) + u" (" + why + u')');
+    }
+    return true;
+}
+
+void Crawler::handleRedirect(UrlId id, const QByteArray& location)
+{
+    UrlRecord& record = m_urls[id];
+    const QUrl from = QUrl::fromEncoded(record.url);
+    const QUrl written = QUrl::fromEncoded(location.trimmed());
+    const std::optional<QUrl> target = normaliseUrl(from.resolved(written), m_rules);
+    if (!target) {
+        finish(id, LinkCategory::Failed, u"redirect to an address that is not http or https: "_s +
+                                             QString::fromLatin1(location.left(200)));
+        return;
+    }
+    if (record.redirectDepth >= MaxRedirectHops) {
+        finish(id, LinkCategory::Failed, u"more than "_s + QString::number(MaxRedirectHops) + u" redirects");
+        return;
+    }
+    const bool startChain = id == m_startChainEnd;
+    if (startChain && m_config.project.BaseURL.isEmpty() && !m_scope.contains(*target)) {
+        m_scope.addHost(*target); // the site lives where its start URL leads
+        m_log.line(u"The start URL redirects to "_s + target->host() + u", which is crawled as the same site");
+    }
+    const quint8 depth = quint8(record.redirectDepth + 1);
+    const UrlId to = admit(*target, record.wantsPage ? LinkKind::Anchor : LinkKind::Resource, depth);
+    UrlRecord& redirected = m_urls[id]; // admit may have grown the table
+    redirected.redirectTo = to;
+    if (redirected.wantsCopy)
+        wantCopy(to);
+    if (startChain)
+        m_startChainEnd = to;
+    finish(id, LinkCategory::Redirected, u"to "_s + QString::fromLatin1(m_urls[to].url));
+}
+
+void Crawler::handlePage(UrlId id, FetchResult&& result)
+{
+    UrlRecord& record = m_urls[id];
+    record.truncated = result.truncated;
+    ParseJob job;
+    job.id = id;
+    job.url = record.url;
+    job.body = std::move(result.body);
+    job.charset = result.charset;
+    job.useRobotsMeta = m_config.project.UseRobotsMetaTag;
+    if (job.useRobotsMeta)
+        job.robotsHeader = result.robotsTag;
+    if (m_stores.stagesCopies() && !result.truncated)
+        job.saveTo = m_stores.stagedPath(id);
+    job.wantWords = m_stores.words.isOpen();
+    m_parser.submit(std::move(job));
+}
+
+void Crawler::handleParsed(ParseResult&& parsed)
+{
+    const UrlId id = parsed.id;
+    {
+        UrlRecord& record = m_urls[id];
+        record.isPage = true;
+        record.title = parsed.title;
+        record.noindex = parsed.robots.noindex;
+        if (parsed.saved)
+            record.copy = CopyType::Page;
+    }
+    if (m_stores.words.isOpen() && !parsed.robots.noindex)
+        m_stores.words.add(id, parsed.words);
+    ++m_pagesCrawled;
+
+    QString note = u"page"_s;
+    if (m_urls[id].truncated)
+        note += u", body cut at "_s + QString::number(m_limits.maxBodyBytes / 1024) + u" KiB";
+    if (parsed.robots.noindex)
+        note += u", noindex"_s;
+    if (parsed.robots.nofollow) {
+        note += u", nofollow: "_s + QString::number(parsed.linksOnPage) + u" links not followed";
+    } else {
+        QSet<UrlId> seen;
+        for (const ParsedLink& link : parsed.links) {
+            const UrlId to = admitEncoded(link.url, link.kind, 0);
+            if (link.embedded && m_stores.stagesCopies())
+                wantCopy(to);
+            if (seen.contains(to))
+                continue;
+            seen.insert(to);
+            m_stores.links.add({id, to, link.kind, link.text.toUtf8()});
+        }
+        note += u", "_s + QString::number(seen.size()) + u" links";
+    }
+    if (!parsed.title.isEmpty())
+        note += u", \""_s + parsed.title + u'"';
+    UrlRecord& record = m_urls[id];
+    record.category = LinkCategory::Ok;
+    record.fetched = true;
+    logUrl(id, note);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "crawl/UrlTable.h"
+#include "web/HtmlPage.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryFile>
+
+#include <functional>
+#include <memory>
+
+// Every link found on every crawled page (the page, the target, the link's text), kept in a file in
+// the engine's store folder rather than in memory: their number grows with pages times links. The
+// links of one page are written together, so reading them back yields them grouped by page.
+struct LinkOccurrence
+{
+    UrlId source = NoUrl;
+    UrlId target = NoUrl;
+    LinkKind kind = LinkKind::Anchor;
+    QByteArray text; // UTF-8
+};
+
+class LinkStore
+{
+public:
+    // Opens a new store file in folder (created when missing); the file is removed when the store goes.
+    QString open(const QString& folder);
+    void add(const LinkOccurrence& link);
+    qint64 count() const { return m_count; }
+
+    // Calls visit for every link, in the order they were added; stops when visit returns false.
+    bool forEach(const std::function<bool(const LinkOccurrence&)>& visit);
+
+private:
+    std::unique_ptr<QTemporaryFile> m_file;
+    qint64 m_count = 0;
+};

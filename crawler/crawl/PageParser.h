@@ -1,0 +1,84 @@
+#pragma once
+
+#include "crawl/UrlTable.h"
+#include "web/CrawlUrl.h"
+#include "web/HtmlPage.h"
+#include "web/RobotsDirectives.h"
+#include "web/SearchWords.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Pages are parsed, and their links resolved and normalised, on worker threads, so that the crawl's
+// thread keeps the network busy meanwhile. Results come back in the order they are done; a pipe
+// becomes readable whenever one is ready, for the crawl loop's wait.
+struct ParseJob
+{
+    UrlId id = NoUrl;
+    QByteArray url; // the page's normalised URL, encoded
+    QByteArray body;
+    QByteArray charset;
+    QByteArray robotsHeader; // X-Robots-Tag values; empty when robots tags are not honoured
+    bool useRobotsMeta = true;
+    QString saveTo;        // when set, the page is written there as UTF-8 for the HTML Help report
+    bool wantWords = false; // gather the page's words for the site-search index
+};
+
+struct ParsedLink
+{
+    QByteArray url; // normalised, encoded
+    LinkKind kind = LinkKind::Anchor;
+    QString text;
+    bool embedded = false; // an image or style sheet the page shows
+};
+
+struct ParseResult
+{
+    UrlId id = NoUrl;
+    QString title;
+    RobotsDirectives robots;
+    qsizetype linksOnPage = 0;     // as written, before resolving
+    std::vector<ParsedLink> links; // resolvable http(s) links; none when the page says nofollow
+    bool saved = false;            // written to the job's saveTo
+    PageWords words;               // when the job wanted them
+};
+
+// Parses one page: HTML, robots directives from its meta tags and header, and its links resolved
+// against the page (or its <base href>) under the project's rules.
+ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArray& productToken);
+
+class PageParser
+{
+public:
+    PageParser(const UrlRules& rules, const QByteArray& productToken, int threads);
+    ~PageParser();
+    PageParser(const PageParser&) = delete;
+    PageParser& operator=(const PageParser&) = delete;
+
+    void submit(ParseJob&& job);
+    // Jobs submitted whose results have not been taken yet.
+    int pending() const { return m_pending; }
+    int wakeDescriptor() const { return m_pipe[0]; }
+    std::vector<ParseResult> takeResults();
+
+private:
+    void work();
+
+    UrlRules m_rules;
+    QByteArray m_productToken;
+    std::mutex m_mutex;
+    std::condition_variable m_wanted;
+    std::deque<ParseJob> m_jobs;
+    std::vector<ParseResult> m_results;
+    bool m_stopping = false;
+    int m_pending = 0;
+    int m_pipe[2] = {-1, -1};
+    std::vector<std::thread> m_threads;
+};

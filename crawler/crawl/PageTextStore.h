@@ -1,0 +1,30 @@
+#pragma once
+
+#include "crawl/UrlTable.h"
+#include "web/SearchWords.h"
+
+#include <QDataStream>
+#include <QTemporaryFile>
+
+#include <functional>
+#include <memory>
+
+// The words of every crawled page for the site-search index, kept in a file in the engine's store
+// folder rather than in memory: a page's text can be large, and the index is written only once the
+// crawl is done.
+class PageTextStore
+{
+public:
+    // Opens a new store file in folder (created when missing); the file is removed when the store goes.
+    QString open(const QString& folder);
+    bool isOpen() const { return m_file != nullptr; }
+    void add(UrlId page, const PageWords& words);
+
+    // Calls visit for every page's words, in the order they were added; false when the file failed.
+    bool forEach(const std::function<void(UrlId, const PageWords&)>& visit);
+
+private:
+    std::unique_ptr<QTemporaryFile> m_file;
+    QDataStream m_stream;
+    qint64 m_count = 0;
+};

@@ -1,0 +1,82 @@
+// The machine-readable report: every checked link as one CSV row (RFC 4180, UTF-8), for scripts and
+// spreadsheets.
+#include "report/Report.h"
+
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A CSV field, quoted when needed. A field that a spreadsheet would take for a formula gets a leading
+// apostrophe, so a crawled link text cannot run as one.
+void appendField(QByteArray& row, const QByteArray& text)
+{
+    const bool formula = !text.isEmpty() && QByteArrayView("=+-@\t\r").contains(text.front());
+    const bool quoted = text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r');
+    if (quoted)
+        row += '"';
+    if (formula)
+        row += '\'';
+    if (quoted)
+        row += QByteArray(text).replace("\"", "\"\"");
+    else
+        row += text;
+    if (quoted)
+        row += '"';
+}
+
+class LinkListReport : public ReportWriter
+{
+public:
+    QString fileName(const EngineConfig&) const override { return u"links.csv"_s; }
+
+    IoStatus write(const QString& path, ReportInput& input) const override
+    {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return IoError{path, file.errorString()};
+        QByteArray rows = "source,target,status,category,detail,link text\r\n";
+        bool written = true;
+        const bool read = input.links->forEach([&](const LinkOccurrence& occurrence) {
+            if (!input.isChecked(occurrence.target))
+                return true;
+            const UrlRecord& target = (*input.urls)[occurrence.target];
+            const LinkOutcome& outcome = input.outcomes[occurrence.target];
+            appendField(rows, (*input.urls)[occurrence.source].url);
+            rows += ',';
+            appendField(rows, target.url);
+            rows += ',';
+            if (target.status > 0)
+                rows += QByteArray::number(target.status);
+            rows += ',';
+            appendField(rows, categoryName(outcome.category).toUtf8());
+            rows += ',';
+            appendField(rows, outcome.detail.toUtf8());
+            rows += ',';
+            appendField(rows, occurrence.text);
+            rows += "\r\n";
+            if (rows.size() >= 1 << 20) {
+                written = written && file.write(rows) == rows.size();
+                rows.clear();
+            }
+            return written;
+        });
+        written = written && file.write(rows) == rows.size();
+        if (!read || !written) {
+            const QString reason = read ? file.errorString() : u"the links found could not be read back from the engine's store"_s;
+            file.cancelWriting();
+            return IoError{path, reason};
+        }
+        if (!file.commit())
+            return IoError{path, file.errorString()};
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ReportWriter> makeLinkListReport()
+{
+    return std::make_unique<LinkListReport>();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "crawl/CrawlStores.h"
+#include "crawl/EngineConfig.h"
+#include "crawl/UrlTable.h"
+
+#include "platform/IoError.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A report that the main page links to, with what it has to say: HTML, every crawled text in it escaped.
+struct FurtherReport
+{
+    QString heading;
+    QString html;
+};
+
+// What the reports are made from: the crawl's URLs with each one's resolved outcome, the links found
+// on its pages (read back from the link store), what the crawl staged for the reports, and the facts
+// of the run. Writers that run early leave what later ones need: the local copies, further reports.
+struct ReportInput
+{
+    const EngineConfig* config = nullptr;
+    const UrlTable* urls = nullptr;
+    LinkStore* links = nullptr;
+    CrawlStores* stores = nullptr;
+    std::function<void(const QString&)> log; // a line for the crawl's log
+    UrlId start = NoUrl;
+    QDateTime startedAt;
+    qint64 seconds = 0;
+    qint64 pagesCrawled = 0;
+    qint64 requestsMade = 0;
+
+    std::vector<LinkOutcome> outcomes;            // by UrlId
+    std::array<qint64, LinkCategoryCount> counts{}; // distinct checked URLs by category
+
+    // Whether a URL's outcome is reported as a checked link: its kind of checking is on and it got one.
+    bool isChecked(UrlId id) const;
+    // The title for the table of contents: TOCPrefix taken off the front, the URL when untitled.
+    QString tocTitle(UrlId id) const;
+
+    bool copiesMade = false; // the HTML Help report wrote its local copies
+    // The path of a URL's local copy relative to the report folder, or empty when it has none.
+    QString copyPath(UrlId id) const;
+    // Where a link to url leads in the local copies: the copy of the page or file its redirects end
+    // at, or empty when that has no copy. url is absolute and normalised by the crawl's rules.
+    QString copyPathOf(const QUrl& url) const;
+
+    std::vector<FurtherReport> furtherReports;
+};
+
+ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, CrawlStores& stores, UrlId start);
+
+// One report file of the report folder. The main page and the link list are the reports of a crawl;
+// further formats join by adding a writer to reportWriters().
+class ReportWriter
+{
+public:
+    virtual ~ReportWriter() = default;
+    virtual QString fileName(const EngineConfig& config) const = 0;
+    virtual IoStatus write(const QString& path, ReportInput& input) const = 0;
+};
+
+std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& config);
+std::unique_ptr<ReportWriter> makeMainPageReport();
+std::unique_ptr<ReportWriter> makeLinkListReport();
+std::unique_ptr<ReportWriter> makeHtmlHelpReport();
+std::unique_ptr<ReportWriter> makeSearchReport();
+
+// Creates the folder when missing and writes every report into it; stops at the first failure.
+IoStatus writeReports(const QString& folder, ReportInput& input);
+
+// text with &, <, >, " and ' written as character references.
+QString htmlEscaped(const QString& text);

@@ -1,0 +1,237 @@
+#include "Fetcher.h"
+
+#include "web/MediaType.h"
+
+#include <QFile>
+
+#include <curl/curl.h>
+
+#include <memory>
+
+#include <unordered_set>
+#include <vector>
+
+struct Fetcher::Transfer
+{
+    CURL* easy = nullptr;
+    FetchResult result;
+    qint64 bodyCap = 0;
+    bool bodyOnlyIfHtml = false;
+    QString saveTo;
+    std::unique_ptr<QFile> file; // opened at the first body byte that is saved
+    qint64 savedBytes = 0;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+struct Fetcher::Private
+{
+    CURLM* multi = nullptr;
+    FetchLimits limits;
+    QByteArray userAgent;
+    std::vector<CURL*> idle; // easy handles kept for reuse
+    std::unordered_set<Transfer*> running;
+    int active = 0;
+};
+
+namespace {
+
+QByteArray headerValue(const QByteArray& line, const char* name)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0 || line.left(colon).trimmed().toLower() != name)
+        return {};
+    return line.mid(colon + 1).trimmed();
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Fetcher::Transfer*>(user);
+    const QByteArray line(data, qsizetype(size * count));
+    FetchResult& r = transfer->result;
+    if (line.startsWith("HTTP/")) {
+        // A new response (after 100 Continue, or after a redirect libcurl followed): start afresh.
+        r.contentType.clear();
+        r.charset.clear();
+        r.location.clear();
+        r.retryAfter.clear();
+        r.robotsTag.clear();
+        return size * count;
+    }
+    if (const QByteArray type = headerValue(line, "content-type"); !type.isEmpty()) {
+        const QList<QByteArray> parts = type.split(';');
+        r.contentType = parts.first().trimmed().toLower();
+        for (const QByteArray& part : parts.mid(1)) {
+            const QByteArray parameter = part.trimmed();
+            if (parameter.toLower().startsWith("charset="))
+                r.charset = parameter.mid(8).trimmed().replace('"', "").replace('\'', "");
+        }
+    } else if (const QByteArray location = headerValue(line, "location"); !location.isEmpty()) {
+        r.location = location;
+    } else if (const QByteArray retry = headerValue(line, "retry-after"); !retry.isEmpty()) {
+        r.retryAfter = retry;
+    } else if (const QByteArray tag = headerValue(line, "x-robots-tag"); !tag.isEmpty()) {
+        r.robotsTag += (r.robotsTag.isEmpty() ? "" : ",") + tag;
+    }
+    return size * count;
+}
+
+// Writes body bytes to the transfer's file; false (and the result marked truncated) when the body
+// passes the cap or the file cannot be written, which ends the transfer.
+bool saveBody(Fetcher::Transfer& transfer, const char* data, qsizetype bytes)
+{
+    FetchResult& r = transfer.result;
+    if (!transfer.file) {
+        transfer.file = std::make_unique<QFile>(transfer.saveTo);
+        if (!transfer.file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            r.truncated = true;
+            return false;
+        }
+        r.saved = true;
+    }
+    if (transfer.savedBytes + bytes > transfer.bodyCap || transfer.file->write(data, bytes) != bytes) {
+        r.truncated = true;
+        return false;
+    }
+    transfer.savedBytes += bytes;
+    return true;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Fetcher::Transfer*>(user);
+    const qsizetype bytes = qsizetype(size * count);
+    FetchResult& r = transfer->result;
+    const bool html = isHtmlMediaType(r.contentType);
+    if (!transfer->saveTo.isEmpty() && !html)
+        return saveBody(*transfer, data, bytes) ? size * count : 0;
+    const qint64 cap = transfer->bodyOnlyIfHtml && !html ? 0 : transfer->bodyCap;
+    const qint64 room = cap - r.body.size();
+    if (bytes > room) {
+        r.body.append(data, qsizetype(qMax<qint64>(room, 0)));
+        r.truncated = true;
+        return 0; // ends the transfer: the rest is not wanted
+    }
+    r.body.append(data, bytes);
+    return size * count;
+}
+
+} // namespace
+
+CurlGlobal::CurlGlobal()
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+CurlGlobal::~CurlGlobal()
+{
+    curl_global_cleanup();
+}
+
+Fetcher::Fetcher(const FetchLimits& limits, const QByteArray& userAgent) : d(std::make_unique<Private>())
+{
+    d->limits = limits;
+    d->userAgent = userAgent;
+    d->multi = curl_multi_init();
+    // The crawler keeps to the per-host and total limits itself, so no transfer waits inside libcurl.
+    curl_multi_setopt(d->multi, CURLMOPT_MAXCONNECTS, long(limits.totalConnections));
+}
+
+Fetcher::~Fetcher()
+{
+    for (Transfer* transfer : d->running) {
+        curl_multi_remove_handle(d->multi, transfer->easy);
+        curl_easy_cleanup(transfer->easy);
+        delete transfer;
+    }
+    for (CURL* easy : d->idle)
+        curl_easy_cleanup(easy);
+    curl_multi_cleanup(d->multi);
+}
+
+int Fetcher::activeCount() const
+{
+    return d->active;
+}
+
+void Fetcher::start(const FetchRequest& request)
+{
+    CURL* easy = nullptr;
+    if (d->idle.empty()) {
+        easy = curl_easy_init();
+    } else {
+        easy = d->idle.back();
+        d->idle.pop_back();
+        curl_easy_reset(easy);
+    }
+    auto* transfer = new Transfer;
+    transfer->easy = easy;
+    transfer->result.tag = request.tag;
+    transfer->bodyCap = request.bodyCap;
+    transfer->bodyOnlyIfHtml = request.bodyOnlyIfHtml;
+    transfer->saveTo = request.saveTo;
+    transfer->result.saveTo = request.saveTo;
+
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(request.maxRedirects));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, d->userAgent.constData());
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(d->limits.connectTimeoutSeconds));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(d->limits.transferTimeoutSeconds));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
+    if (request.head)
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl_multi_add_handle(d->multi, easy);
+    d->running.insert(transfer);
+    ++d->active;
+}
+
+void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::function<void(FetchResult&&)>& done)
+{
+    std::vector<curl_waitfd> wake;
+    for (const int fd : wakeFds) {
+        if (fd >= 0)
+            wake.push_back({fd, CURL_WAIT_POLLIN, 0});
+    }
+    int running = 0;
+    curl_multi_perform(d->multi, &running);
+    // Wait only when no transfer has finished yet: one that finished in this perform would otherwise
+    // sit out the whole timeout. curl_multi_wait, not curl_multi_poll: with libcurl 7.88, transfers
+    // added while a kept-alive connection changes hands can sit in curl_multi_poll until its timeout.
+    if (running >= d->active) {
+        curl_multi_wait(d->multi, wake.data(), unsigned(wake.size()), timeoutMs, nullptr);
+        curl_multi_perform(d->multi, &running);
+    }
+
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(d->multi, &queued)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        CURL* easy = message->easy_handle;
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        FetchResult result = std::move(transfer->result);
+        result.transportCode = int(message->data.result);
+        if (result.transportCode != CURLE_OK)
+            result.transportError = QString::fromUtf8(transfer->error[0] ? transfer->error
+                                                                          : curl_easy_strerror(message->data.result));
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        result.status = status;
+        curl_multi_remove_handle(d->multi, easy);
+        d->idle.push_back(easy);
+        d->running.erase(transfer);
+        delete transfer;
+        --d->active;
+        done(std::move(result));
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "web/FetchLimits.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// One HTTP request for the fetcher.
+struct FetchRequest
+{
+    quint64 tag = 0;       // the caller's handle, given back with the result
+    QByteArray url;        // absolute, encoded
+    bool head = false;     // HEAD instead of GET
+    qint64 bodyCap = 0;    // the most body bytes kept; a longer body is cut there (truncated)
+    int maxRedirects = 0;  // redirects libcurl follows itself (robots.txt only); 0 leaves them to the caller
+    bool bodyOnlyIfHtml = false; // keep no body unless the answer is an HTML document
+    QString saveTo;        // when set, a body that is not HTML goes to this file (up to bodyCap), not to memory
+};
+
+struct FetchResult
+{
+    quint64 tag = 0;
+    int transportCode = 0;  // libcurl's result code; 0 when an answer came
+    QString transportError; // libcurl's words for it
+    long status = 0;        // HTTP status of the answer, 0 when none came
+    QByteArray contentType; // media type, lower case, without parameters
+    QByteArray charset;     // the charset parameter of Content-Type, if any
+    QByteArray location;    // Location header
+    QByteArray retryAfter;  // Retry-After header
+    QByteArray robotsTag;   // X-Robots-Tag headers, joined with ","
+    QByteArray body;
+    bool truncated = false; // the body was longer than the cap (or could not be saved whole)
+    bool saved = false;     // the body went to the request's saveTo file
+    QString saveTo;         // the request's saveTo
+
+    bool answered() const { return transportCode == 0 || truncated; }
+};
+
+// HTTP and HTTPS over libcurl's multi interface: many transfers on one thread, connections reused,
+// a per-host connection limit, connect and transfer timeouts, compressed bodies, and a cap on the
+// body kept. Only http and https are ever spoken, redirects included.
+class Fetcher
+{
+public:
+    Fetcher(const FetchLimits& limits, const QByteArray& userAgent);
+    ~Fetcher();
+    Fetcher(const Fetcher&) = delete;
+    Fetcher& operator=(const Fetcher&) = delete;
+
+    void start(const FetchRequest& request);
+    int activeCount() const;
+
+    // Waits at most timeoutMs for network activity or for one of wakeFds (those >= 0) to become
+    // readable, then hands every finished transfer to done.
+    void poll(int timeoutMs, const std::vector<int>& wakeFds, const std::function<void(FetchResult&&)>& done);
+
+    struct Transfer;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The engine's use of libcurl's global state: set up before the first Fetcher, torn down at exit.
+class CurlGlobal
+{
+public:
+    CurlGlobal();
+    ~CurlGlobal();
+    CurlGlobal(const CurlGlobal&) = delete;
+    CurlGlobal& operator=(const CurlGlobal&) = delete;
+};

@@ -1,0 +1,36 @@
+#include "EngineLauncher.h"
+
+#include "contract/EngineContract.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+IoStatus startEngine(const QString& applicationFolder, const QString& projectName)
+{
+    const QString program = EngineContract::engineExecutablePath(applicationFolder);
+    const QFileInfo info(program);
+    if (!info.isFile())
+        return IoError{program, u"the crawl engine is missing"_s};
+    if (!info.isExecutable())
+        return IoError{program, u"the crawl engine is not executable"_s};
+
+    QProcess process;
+    process.setProgram(program);
+#ifdef Q_OS_WIN
+    // Windows starts a program from one command line; pass it exactly as written, after the program.
+    const QString commandLine =
+        EngineContract::engineCommandLine(Platform::shortPath(applicationFolder), projectName);
+    process.setNativeArguments(commandLine.mid(commandLine.indexOf(u' ') + 1));
+#else
+    process.setArguments(EngineContract::engineArguments(projectName));
+#endif
+    process.setWorkingDirectory(QDir::currentPath());
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!process.startDetached())
+        return IoError{program, process.errorString()};
+    return std::nullopt;
+}
