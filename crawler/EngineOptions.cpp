@@ -1,33 +1,56 @@
 #include "EngineOptions.h"
 
-#include <algorithm>
-#include <functional>
-
 #include "contract/EngineContract.h"
 #include "settings/ProductIdentity.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// The engine's numeric options: what parses them and what --help says of them come from this one table.
 struct IntegerOption
 {
     QString name;
+    QString valueName; // as --help shows it: "<s>", "<n>"
     qint64 minimum;
     qint64 maximum;
-    std::function<void(EngineOptions&, qint64)> apply;
+    QString meaning;
+    qint64 (*current)(const FetchLimits&);
+    void (*apply)(FetchLimits&, qint64);
 };
 
-QList<IntegerOption> integerOptions()
+const QList<IntegerOption>& integerOptions()
 {
-    return {
-        {u"--connect-timeout"_s, 1, 600, [](EngineOptions& o, qint64 v) { o.limits.connectTimeoutSeconds = int(v); }},
-        {u"--timeout"_s, 1, 3600, [](EngineOptions& o, qint64 v) { o.limits.transferTimeoutSeconds = int(v); }},
-        {u"--connections-per-host"_s, 1, 32, [](EngineOptions& o, qint64 v) { o.limits.connectionsPerHost = int(v); }},
-        {u"--connections"_s, 1, 256, [](EngineOptions& o, qint64 v) { o.limits.totalConnections = int(v); }},
-        {u"--max-body-kib"_s, 1, 1024 * 1024, [](EngineOptions& o, qint64 v) { o.limits.maxBodyBytes = v * 1024; }},
-        {u"--max-retry-after"_s, 0, 3600, [](EngineOptions& o, qint64 v) { o.limits.maxRetryAfterSeconds = int(v); }},
+    static const QList<IntegerOption> options = {
+        {u"--connect-timeout"_s, u"<s>"_s, 1, 600, u"seconds to wait for a connection"_s,
+         [](const FetchLimits& l) { return qint64(l.connectTimeoutSeconds); },
+         [](FetchLimits& l, qint64 v) { l.connectTimeoutSeconds = int(v); }},
+        {u"--timeout"_s, u"<s>"_s, 1, 3600, u"seconds one request may take in all"_s,
+         [](const FetchLimits& l) { return qint64(l.transferTimeoutSeconds); },
+         [](FetchLimits& l, qint64 v) { l.transferTimeoutSeconds = int(v); }},
+        {u"--connections-per-host"_s, u"<n>"_s, 1, 32, u"parallel connections to one host"_s,
+         [](const FetchLimits& l) { return qint64(l.connectionsPerHost); },
+         [](FetchLimits& l, qint64 v) { l.connectionsPerHost = int(v); }},
+        {u"--connections"_s, u"<n>"_s, 1, 256, u"parallel connections in all"_s,
+         [](const FetchLimits& l) { return qint64(l.totalConnections); },
+         [](FetchLimits& l, qint64 v) { l.totalConnections = int(v); }},
+        {u"--max-body-kib"_s, u"<n>"_s, 1, 1024 * 1024, u"largest body read of one page, in KiB"_s,
+         [](const FetchLimits& l) { return l.maxBodyBytes / 1024; },
+         [](FetchLimits& l, qint64 v) { l.maxBodyBytes = v * 1024; }},
+        {u"--max-retry-after"_s, u"<s>"_s, 0, 3600, u"longest Retry-After waited for before retrying a 429"_s,
+         [](const FetchLimits& l) { return qint64(l.maxRetryAfterSeconds); },
+         [](FetchLimits& l, qint64 v) { l.maxRetryAfterSeconds = int(v); }},
     };
+    return options;
+}
+
+// One line of the options' list in --help: the option and its value, then what it does.
+QString helpLine(const QString& option, const QString& meaning)
+{
+    constexpr qsizetype OptionColumn = 28;
+    return u"  "_s + option.leftJustified(OptionColumn) + meaning + u'\n';
 }
 
 } // namespace
@@ -41,7 +64,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return result;
     };
     bool haveProject = false;
-    const QList<IntegerOption> numbers = integerOptions();
+    const QList<IntegerOption>& numbers = integerOptions();
     for (const QString& argument : arguments) {
         if (argument == u"--help" || argument == u"-h")
             return {CommandLine::Action::Help, {}, {}};
@@ -70,7 +93,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         if (!ok || value < option->minimum || value > option->maximum)
             return fail(name + u" takes a whole number from "_s + QString::number(option->minimum) + u" to " +
                         QString::number(option->maximum));
-        option->apply(result.options, value);
+        option->apply(result.options.limits, value);
     }
     if (!haveProject || result.options.projectFile.isEmpty())
         return fail(u"no project file given: use --c=<project>.ini"_s);
@@ -81,35 +104,21 @@ CommandLine parseCommandLine(const QStringList& arguments)
 QString engineHelpText(const QString& programName)
 {
     const FetchLimits defaults;
+    QString options = helpLine(EngineContract::configOptionPrefix() + u"<file>", u"the project file to crawl (required)"_s);
+    for (const IntegerOption& option : integerOptions())
+        options += helpLine(option.name + u'=' + option.valueName,
+                            option.meaning + u" (default " + QString::number(option.current(defaults)) + u')');
+    options += helpLine(u"--quiet"_s, u"do not echo the log on standard output"_s) +
+               helpLine(u"--help"_s, u"show this text and exit"_s) +
+               helpLine(u"--version"_s, u"show the version and exit"_s);
     return u"Usage: "_s + programName + u" --c=<project>.ini [options]\n"
            u"\n"
            u"Crawls the site that a Kestrow project file describes, checks its links and writes a log\n"
            u"and reports. Run it in the application folder: the project file, the lock file KSW.lok,\n"
            u"the log pointer KSW.act and the folders named in the project file are relative to it.\n"
            u"\n"
-           u"Options:\n"
-           u"  --c=<file>                  the project file to crawl (required)\n"
-           u"  --connect-timeout=<s>       seconds to wait for a connection (default " +
-           QString::number(defaults.connectTimeoutSeconds) +
-           u")\n"
-           u"  --timeout=<s>               seconds one request may take in all (default " +
-           QString::number(defaults.transferTimeoutSeconds) +
-           u")\n"
-           u"  --connections-per-host=<n>  parallel connections to one host (default " +
-           QString::number(defaults.connectionsPerHost) +
-           u")\n"
-           u"  --connections=<n>           parallel connections in all (default " +
-           QString::number(defaults.totalConnections) +
-           u")\n"
-           u"  --max-body-kib=<n>          largest body read of one page, in KiB (default " +
-           QString::number(defaults.maxBodyBytes / 1024) +
-           u")\n"
-           u"  --max-retry-after=<s>       longest Retry-After waited for before retrying a 429 (default " +
-           QString::number(defaults.maxRetryAfterSeconds) +
-           u")\n"
-           u"  --quiet                     do not echo the log on standard output\n"
-           u"  --help                      show this text and exit\n"
-           u"  --version                   show the version and exit\n"
+           u"Options:\n" +
+           options +
            u"\n"
            u"Exit status:\n"
            u"  0  the crawl completed; the log holds its summary sentence\n"

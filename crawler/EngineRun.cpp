@@ -119,10 +119,9 @@ ExitStatus Run::execute()
         return interrupted();
 
     CrawlStores stores;
-    if (const QString problem = stores.open(config.infoStoreDir, config.project.HTMLHelpOutput,
-                                            config.project.CreateJavaScriptSearchFacility);
-        !problem.isEmpty())
-        return fail(ExitStatus::FileError, u"cannot use the engine's store: "_s + problem);
+    if (const IoStatus opened = stores.open(config.infoStoreDir, config.project.HTMLHelpOutput,
+                                            config.project.CreateJavaScriptSearchFacility))
+        return fail(ExitStatus::FileError, u"cannot use the engine's store: "_s + opened->describe());
 
     const CurlGlobal curl;
     Crawler crawler(config, options.limits, log, stores);

@@ -2,20 +2,20 @@
 
 using namespace Qt::StringLiterals;
 
-QString CrawlStores::open(const QString& folder, bool stageCopies, bool keepWords)
+IoStatus CrawlStores::open(const QString& folder, bool stageCopies, bool keepWords)
 {
-    if (const QString problem = links.open(folder); !problem.isEmpty())
-        return problem;
+    if (IoStatus status = links.open(folder))
+        return status;
     if (keepWords) {
-        if (const QString problem = words.open(folder); !problem.isEmpty())
-            return problem;
+        if (IoStatus status = words.open(folder))
+            return status;
     }
     if (stageCopies) {
         m_staging = std::make_unique<QTemporaryDir>(folder + u"/copies-XXXXXX"_s);
         if (!m_staging->isValid())
-            return m_staging->path() + u": "_s + m_staging->errorString();
+            return IoError{m_staging->path(), m_staging->errorString()};
     }
-    return {};
+    return std::nullopt;
 }
 
 QString CrawlStores::stagedPath(UrlId id) const

@@ -4,6 +4,8 @@
 #include "crawl/PageTextStore.h"
 #include "crawl/UrlTable.h"
 
+#include "platform/IoError.h"
+
 #include <QTemporaryDir>
 
 #include <memory>
@@ -15,7 +17,7 @@ class CrawlStores
 {
 public:
     // Opens the link store, and the word store and the staging folder when asked for.
-    QString open(const QString& folder, bool stageCopies, bool keepWords);
+    IoStatus open(const QString& folder, bool stageCopies, bool keepWords);
 
     LinkStore links;
     PageTextStore words; // open only when keepWords

@@ -10,7 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr quint64 RobotsTag = quint64(1) << 32;
 constexpr int ProgressIntervalMs = 10'000;
 // Pages are parsed beside the crawl's own thread, which mostly waits on the network: one parser a core.
 const int ParserThreads = qBound(1, QThread::idealThreadCount(), 4);
@@ -24,7 +23,7 @@ Crawler::Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog
       m_limits(limits),
       m_log(log),
       m_stores(stores),
-      m_rules{config.project.UseURLQueryStrings, config.project.CaseSensitiveServer},
+      m_rules(config.urlRules()),
       m_scope(QUrl(config.project.StartURL), QUrl(config.project.BaseURL), m_rules),
       m_productToken(robotsProductToken(config.userAgent())),
       m_fetcher(limits, config.userAgent().toUtf8()),
@@ -127,33 +126,31 @@ UrlId Crawler::admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 red
 // A URL first met as an image or script, or through a redirect of one, is now linked as a page.
 void Crawler::wantAsPage(UrlId id)
 {
-    for (int hop = 0; id != NoUrl && hop < 20; ++hop) {
-        UrlRecord& record = m_urls[id];
+    walkRedirectChain(m_urls, id, [this](UrlId at, UrlRecord& record) {
         if (!record.internal || record.wantsPage || record.category == LinkCategory::Ignored)
-            return;
+            return false;
         record.wantsPage = true;
         if (record.fetched && record.category == LinkCategory::Ok && !record.usedGet)
-            enqueue(id); // checked with HEAD only: fetch it again as a page
+            enqueue(at); // checked with HEAD only: fetch it again as a page
         else if (!record.dispatched && !record.queued)
-            enqueue(id); // internal checking is off, so it was never queued
-        id = record.redirectTo;
-    }
+            enqueue(at); // internal checking is off, so it was never queued
+        return true;
+    });
 }
 
 // An image or style sheet of a crawled page is wanted as a copy for the HTML Help report.
 void Crawler::wantCopy(UrlId id)
 {
-    for (int hop = 0; id != NoUrl && hop < 20; ++hop) {
-        UrlRecord& record = m_urls[id];
+    walkRedirectChain(m_urls, id, [this](UrlId at, UrlRecord& record) {
         if (!record.internal || record.wantsCopy || record.category == LinkCategory::Ignored)
-            return;
+            return false;
         record.wantsCopy = true;
         if (record.fetched && record.category == LinkCategory::Ok && record.copy == CopyType::None && !record.isPage)
-            enqueue(id); // answered before a copy was wanted: fetch it again into the staging folder
+            enqueue(at); // answered before a copy was wanted: fetch it again into the staging folder
         else if (!record.fetched && !record.dispatched && !record.queued)
-            enqueue(id); // internal checking is off, so it was never queued
-        id = record.redirectTo;
-    }
+            enqueue(at); // internal checking is off, so it was never queued
+        return true;
+    });
 }
 
 void Crawler::enqueue(UrlId id)

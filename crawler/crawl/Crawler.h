@@ -46,6 +46,10 @@ public:
     qint64 requestsMade() const { return m_requests; }
 
 private:
+    // A fetch of an origin's robots.txt carries this bit in its tag beside the origin's index; every
+    // other fetch carries the id of its URL.
+    static constexpr quint64 RobotsTag = quint64(1) << 32;
+
     enum class RobotsState { Unknown, Fetching, Ready };
     struct Origin
     {

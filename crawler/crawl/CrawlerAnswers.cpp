@@ -12,9 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr quint64 RobotsTag = quint64(1) << 32;
-constexpr int MaxRedirectHops = 10;
-
 // Answers to HEAD that often mean "ask with GET" rather than "this link is broken".
 bool headRefused(long status)
 {

@@ -48,11 +48,11 @@ QString httpUrlProblem(const QString& key, const QString& value)
 }
 
 // Whether the crawl's scope holds its own start, as compared under the project's URL rules.
-bool startIsInsideBase(const ProjectSettings& p)
+bool startIsInsideBase(const EngineConfig& config)
 {
-    const UrlRules rules{p.UseURLQueryStrings, p.CaseSensitiveServer};
-    const std::optional<QUrl> start = normaliseUrl(QUrl(p.StartURL), rules);
-    return start && CrawlScope(*start, QUrl(p.BaseURL), rules).contains(*start);
+    const UrlRules rules = config.urlRules();
+    const std::optional<QUrl> start = normaliseUrl(QUrl(config.project.StartURL), rules);
+    return start && CrawlScope(*start, QUrl(config.project.BaseURL), rules).contains(*start);
 }
 
 } // namespace
@@ -113,7 +113,7 @@ QStringList engineConfigProblems(const EngineConfig& config)
     if (!p.BaseURL.isEmpty()) {
         if (const QString problem = httpUrlProblem(u"BaseURL"_s, p.BaseURL); !problem.isEmpty())
             problems << problem;
-        else if (problems.isEmpty() && !startIsInsideBase(p))
+        else if (problems.isEmpty() && !startIsInsideBase(config))
             problems << u"the StartURL "_s + p.StartURL + u" lies outside the BaseURL " + p.BaseURL +
                             u": the crawl would fetch no page; give a Start URL that begins with the Base URL";
     }

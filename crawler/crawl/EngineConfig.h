@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/ProjectSettings.h"
+#include "web/CrawlUrl.h"
 
 #include <QString>
 
@@ -16,6 +17,8 @@ struct EngineConfig
     bool saveFrameSets = false;
 
     QString userAgent() const { return project.UserAgent.selectedText(); }
+    // How the project compares URLs: with or without query strings, paths case-sensitive or not.
+    UrlRules urlRules() const { return {project.UseURLQueryStrings, project.CaseSensitiveServer}; }
 };
 
 // The project file's text read into a config. Engine lines missing from the file take the values that

@@ -4,11 +4,11 @@
 
 using namespace Qt::StringLiterals;
 
-QString LinkStore::open(const QString& folder)
+IoStatus LinkStore::open(const QString& folder)
 {
-    if (QString problem = openStoreFile(folder, u"links-XXXXXX.tmp"_s, m_file); !problem.isEmpty())
-        return problem;
-    return {};
+    if (IoStatus status = openStoreFile(folder, u"links-XXXXXX.tmp"_s, m_file))
+        return status;
+    return std::nullopt;
 }
 
 // A record: source and target (4 bytes each, native order), kind (1 byte), text length (2 bytes) and text.

@@ -3,6 +3,8 @@
 #include "crawl/UrlTable.h"
 #include "web/HtmlPage.h"
 
+#include "platform/IoError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryFile>
@@ -25,7 +27,7 @@ class LinkStore
 {
 public:
     // Opens a new store file in folder (created when missing); the file is removed when the store goes.
-    QString open(const QString& folder);
+    IoStatus open(const QString& folder);
     void add(const LinkOccurrence& link);
     qint64 count() const { return m_count; }
 

@@ -4,12 +4,12 @@
 
 using namespace Qt::StringLiterals;
 
-QString PageTextStore::open(const QString& folder)
+IoStatus PageTextStore::open(const QString& folder)
 {
-    if (QString problem = openStoreFile(folder, u"words-XXXXXX.tmp"_s, m_file); !problem.isEmpty())
-        return problem;
+    if (IoStatus status = openStoreFile(folder, u"words-XXXXXX.tmp"_s, m_file))
+        return status;
     m_stream.setDevice(m_file.get());
-    return {};
+    return std::nullopt;
 }
 
 void PageTextStore::add(UrlId page, const PageWords& words)

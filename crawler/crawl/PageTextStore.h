@@ -3,6 +3,8 @@
 #include "crawl/UrlTable.h"
 #include "web/SearchWords.h"
 
+#include "platform/IoError.h"
+
 #include <QDataStream>
 #include <QTemporaryFile>
 
@@ -16,7 +18,7 @@ class PageTextStore
 {
 public:
     // Opens a new store file in folder (created when missing); the file is removed when the store goes.
-    QString open(const QString& folder);
+    IoStatus open(const QString& folder);
     bool isOpen() const { return m_file != nullptr; }
     void add(UrlId page, const PageWords& words);
 

@@ -55,6 +55,22 @@ private:
     QHash<QByteArray, UrlId> m_index;
 };
 
+// Redirects one link may lead through before the crawl stops following it.
+constexpr int MaxRedirectHops = 10;
+
+// Visits id and then each URL its redirects lead to, in order, until visit returns false or the chain
+// ends. A chain can join URLs that were met earlier by links of their own, each of which may redirect
+// MaxRedirectHops times, so the walk allows twice that before it stops; a loop ends there too.
+template <typename Visit> void walkRedirectChain(UrlTable& table, UrlId id, Visit visit)
+{
+    for (int hop = 0; id != NoUrl && hop < 2 * MaxRedirectHops; ++hop) {
+        UrlRecord& record = table[id];
+        if (!visit(id, record))
+            return;
+        id = record.redirectTo;
+    }
+}
+
 // Where a URL's chain of redirects ends, and the category that the link itself gets: the end's own
 // category when nothing redirected, Redirected when the chain ends on a good answer, the end's
 // failure when it ends on one, Broken for a loop.

@@ -1,37 +1,21 @@
 // The HTML Help report: local copies of the crawled pages and of the images and style sheets they
 // show, in the copies folder of the report folder with their links leading to each other, an HTML
 // Help project over them, and the compiled help when the project names a compiler that is there.
-#include "report/LocalCopy.h"
-#include "report/Report.h"
-
 #include "crawl/CrawlLog.h"
 #include "report/CopyRewrite.h"
 #include "report/HtmlHelpCompiler.h"
 #include "report/HtmlHelpProject.h"
+#include "report/LocalCopy.h"
+#include "report/Report.h"
+
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-IoStatus writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return IoError{path, file.errorString()};
-    return std::nullopt;
-}
-
-IoResult<QByteArray> readWhole(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return IoError{path, file.errorString()};
-    return file.readAll();
-}
 
 // Where a link of a copy leads: the local copy when the crawl made one of its target, else the live
 // address written out in full. Links that are not http or https, and those within the page, stay.
@@ -48,7 +32,7 @@ LinkTarget linkTargetFrom(const ReportInput& input, const QUrl& from)
         const QString scheme = absolute.scheme().toLower();
         if (scheme != u"http" && scheme != u"https")
             return {};
-        const UrlRules rules{input.config->project.UseURLQueryStrings, input.config->project.CaseSensitiveServer};
+        const UrlRules rules = input.config->urlRules();
         if (const std::optional<QUrl> normalised = normaliseUrl(absolute, rules)) {
             const QString copy = input.copyPathOf(*normalised);
             if (!copy.isEmpty()) {
@@ -84,11 +68,11 @@ public:
         facts.defaultTopic = input.copyPath(startPage);
         const bool folders = input.config->project.HTMLHelpDisplayType.selectedText() != u"Books";
         const QString base = folder + u'/' + stem;
-        if (IoStatus status = writeWhole(base + u".hhc", helpContentsText(topics, folders)))
+        if (IoStatus status = writeWholeFileAtomically(base + u".hhc", helpContentsText(topics, folders)))
             return status;
-        if (IoStatus status = writeWhole(base + u".hhk", helpIndexText(topics)))
+        if (IoStatus status = writeWholeFileAtomically(base + u".hhk", helpIndexText(topics)))
             return status;
-        if (IoStatus status = writeWhole(path, helpProjectText(facts)))
+        if (IoStatus status = writeWholeFileAtomically(path, helpProjectText(facts)))
             return status;
         input.log(u"HTML Help project written: "_s + QDir::toNativeSeparators(path) + u" with " +
                   QString::number(facts.files.size()) + u" copied files in " + copiesFolderName() + u'/');
@@ -142,11 +126,11 @@ private:
     {
         const QUrl url = QUrl::fromEncoded(record.url);
         if (record.copy == CopyType::Page || record.copy == CopyType::StyleSheet) {
-            const IoResult<QByteArray> body = readWhole(staged);
+            const IoResult<QByteArray> body = readWholeFile(staged);
             if (!body.ok())
                 return body.error();
             const LinkTarget target_ = linkTargetFrom(input, url);
-            return writeWhole(target, record.copy == CopyType::Page
+            return writeWholeFileAtomically(target, record.copy == CopyType::Page
                                           ? rewritePageLinks(body.value(), target_, url.toString(QUrl::FullyEncoded))
                                           : rewriteStyleSheetLinks(body.value(), target_));
         }

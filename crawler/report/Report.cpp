@@ -34,7 +34,7 @@ QString ReportInput::copyPathOf(const QUrl& url) const
 {
     if (!copiesMade)
         return {};
-    const UrlRules rules{config->project.UseURLQueryStrings, config->project.CaseSensitiveServer};
+    const UrlRules rules = config->urlRules();
     const UrlId id = urls->find(urlKey(url, rules));
     if (id == NoUrl)
         return {};

@@ -2,8 +2,9 @@
 // Pages that asked not to be indexed are not in it. Results lead to the local copies when the HTML
 // Help report made them, else to the live pages.
 #include "report/Report.h"
-
 #include "report/SearchPage.h"
+
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,10 +50,8 @@ public:
         if (!index.commit())
             return IoError{indexPath, index.errorString()};
 
-        QSaveFile page(path);
-        const QByteArray html = searchPageHtml(input.config->project.ProjectName);
-        if (!page.open(QIODevice::WriteOnly) || page.write(html) != html.size() || !page.commit())
-            return IoError{path, page.errorString()};
+        if (IoStatus status = writeWholeFileAtomically(path, searchPageHtml(input.config->project.ProjectName)))
+            return status;
         input.log(u"Search page written: "_s + QDir::toNativeSeparators(path) + u", " + QString::number(pages) +
                   u" pages indexed");
         input.furtherReports.push_back(

@@ -1,8 +1,7 @@
 #include "SystemText.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "platform/WholeFile.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -35,32 +34,13 @@ QByteArray encodeSystemText(const QString& text)
 
 IoResult<QString> readSystemTextFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return IoError{path, u"is a folder, not a file"_s};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return IoError{path, file.errorString()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return IoError{path, file.errorString()};
-    return decodeSystemText(bytes);
+    const IoResult<QByteArray> bytes = readWholeFile(path);
+    if (!bytes.ok())
+        return bytes.error();
+    return decodeSystemText(bytes.value());
 }
 
 IoStatus writeSystemTextFileAtomically(const QString& path, const QString& text)
 {
-    if (QFileInfo(path).isDir())
-        return IoError{path, u"a folder of that name exists"_s};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return IoError{path, file.errorString()};
-    const QByteArray bytes = encodeSystemText(text);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return IoError{path, reason};
-    }
-    if (!file.commit())
-        return IoError{path, file.errorString()};
-    return std::nullopt;
+    return writeWholeFileAtomically(path, encodeSystemText(text));
 }
