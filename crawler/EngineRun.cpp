@@ -10,6 +10,7 @@
 
 #include "contract/EngineContract.h"
 #include "platform/SystemText.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -72,10 +73,13 @@ struct Run
     QElapsedTimer clock;
     QDateTime startedAt = QDateTime::currentDateTime();
 
+    // Says why the crawl ends without completing: in the log while it can take lines, and on
+    // standard error always, since the log itself may be what failed.
     ExitStatus fail(ExitStatus status, const QString& why)
     {
         log.line(u"Error: "_s + why);
         log.line(u"The crawl did not complete."_s);
+        printError(why);
         return status;
     }
 
@@ -118,6 +122,11 @@ ExitStatus Run::execute()
     if (StopSignals::requested())
         return interrupted();
 
+    if (const IoStatus unwritable = probeFolderForWriting(config.outputDir))
+        return fail(ExitStatus::FileError, u"cannot write the reports: "_s + unwritable->describe());
+    if (log.failure())
+        return fail(ExitStatus::FileError, u"cannot write the log: "_s + log.failure()->describe());
+
     CrawlStores stores;
     if (const IoStatus opened = stores.open(config.infoStoreDir, config.project.HTMLHelpOutput,
                                             config.project.CreateJavaScriptSearchFacility))
@@ -131,6 +140,8 @@ ExitStatus Run::execute()
         return interrupted();
     case Crawler::Outcome::StartFailed:
         return fail(ExitStatus::CrawlFailed, crawler.startFailure());
+    case Crawler::Outcome::WriteFailed:
+        return fail(ExitStatus::FileError, u"the crawl cannot be recorded: "_s + crawler.writeFailure().describe());
     case Crawler::Outcome::Completed:
         break;
     }
@@ -149,6 +160,10 @@ ExitStatus Run::execute()
     log.summary(EngineContract::summarySentence(config.project.ProjectName, clock.elapsed() / 1000));
     logTotals(log, input);
     log.line(u"Reports written to "_s + config.outputDir + u'/' + EngineContract::reportMainPage());
+    if (log.failure()) {
+        printError(u"cannot write the log: "_s + log.failure()->describe());
+        return ExitStatus::FileError;
+    }
     return ExitStatus::Completed;
 }
 

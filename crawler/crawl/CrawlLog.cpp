@@ -2,6 +2,7 @@
 
 #include "contract/EngineContract.h"
 #include "platform/SystemText.h"
+#include "platform/WholeFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -91,8 +92,7 @@ void CrawlLog::write(const QString& text)
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-    if (!m_file)
+    if (!m_file || m_failure)
         return;
-    m_file->write(encodeSystemText(text + u"\r\n"));
-    m_file->flush();
+    m_failure = writeFully(*m_file, encodeSystemText(text + u"\r\n"), true);
 }

@@ -29,6 +29,10 @@ public:
 
     void setEcho(bool echo) { m_echo = echo; }
 
+    // The first write to the log file that failed, if any. From then on lines are only echoed: a log
+    // that lost a line cannot be trusted to hold the next.
+    const IoStatus& failure() const { return m_failure; }
+
     // One line, stamped with the time of day.
     void line(const QString& text);
     // The completion sentence, written as given.
@@ -39,6 +43,7 @@ private:
 
     std::unique_ptr<QFile> m_file;
     QString m_fileName;
+    IoStatus m_failure;
     bool m_echo = true;
 };
 

@@ -22,6 +22,14 @@ public:
     LinkStore links;
     PageTextStore words; // open only when keepWords
 
+    void flush()
+    {
+        links.flush();
+        words.flush();
+    }
+    // The first failed write of any store, if any: the crawl cannot be recorded any more.
+    IoStatus failure() const { return links.failure() ? links.failure() : words.failure(); }
+
     bool stagesCopies() const { return m_staging != nullptr; }
     // Where the body of a URL that is copied lies until the report is written.
     QString stagedPath(UrlId id) const;

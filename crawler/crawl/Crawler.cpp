@@ -58,10 +58,15 @@ Crawler::Outcome Crawler::run()
         for (ParseResult& parsed : m_parser.takeResults())
             handleParsed(std::move(parsed));
         logProgress(false);
+        if (writeFailed())
+            return Outcome::WriteFailed;
     }
     if (StopSignals::requested())
         return Outcome::Interrupted;
     logProgress(true);
+    m_stores.flush();
+    if (writeFailed())
+        return Outcome::WriteFailed;
 
     const LinkOutcome outcome = resolveOutcome(m_urls, m_start);
     if (outcome.category != LinkCategory::Ok && outcome.category != LinkCategory::Redirected) {
@@ -75,6 +80,19 @@ Crawler::Outcome Crawler::run()
         return Outcome::StartFailed;
     }
     return Outcome::Completed;
+}
+
+bool Crawler::writeFailed() const
+{
+    return m_log.failure() || m_stores.failure();
+}
+
+IoError Crawler::writeFailure() const
+{
+    if (m_log.failure())
+        return *m_log.failure();
+    const IoStatus store = m_stores.failure();
+    return store ? *store : IoError{};
 }
 
 bool Crawler::ignored(const QByteArray& url)

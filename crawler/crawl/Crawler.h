@@ -9,6 +9,7 @@
 #include "web/RobotsTxt.h"
 
 #include "platform/EcmaRegex.h"
+#include "platform/IoError.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -29,7 +30,7 @@ class CrawlStores;
 class Crawler
 {
 public:
-    enum class Outcome { Completed, StartFailed, Interrupted };
+    enum class Outcome { Completed, StartFailed, Interrupted, WriteFailed };
 
     // Links found go to the stores' link store; with the stores' staging folder open, crawled pages
     // and the images and style sheets they show are staged there for the HTML Help report, and with
@@ -42,6 +43,8 @@ public:
     const UrlTable& urls() const { return m_urls; }
     UrlId startUrl() const { return m_start; }
     QString startFailure() const { return m_startFailure; }
+    // Why the crawl could not be recorded, after WriteFailed: the log's or a store's first failed write.
+    IoError writeFailure() const;
     qint64 pagesCrawled() const { return m_pagesCrawled; }
     qint64 requestsMade() const { return m_requests; }
 
@@ -76,6 +79,7 @@ private:
     void wantCopy(UrlId id);
     bool keepCopy(UrlId id, const FetchResult& result);
     bool ignored(const QByteArray& url);
+    bool writeFailed() const;
     void enqueue(UrlId id);
     int originOf(UrlId id);
     void dispatch();

@@ -2,6 +2,10 @@
 
 #include "crawl/StoreFile.h"
 
+#include "platform/WholeFile.h"
+
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 IoStatus LinkStore::open(const QString& folder)
@@ -14,19 +18,32 @@ IoStatus LinkStore::open(const QString& folder)
 // A record: source and target (4 bytes each, native order), kind (1 byte), text length (2 bytes) and text.
 void LinkStore::add(const LinkOccurrence& link)
 {
+    if (m_failure)
+        return;
     const quint32 ids[2] = {link.source, link.target};
     const auto kind = quint8(link.kind);
     const auto length = quint16(qMin<qsizetype>(link.text.size(), 0xffff));
-    m_file->write(reinterpret_cast<const char*>(ids), sizeof ids);
-    m_file->write(reinterpret_cast<const char*>(&kind), 1);
-    m_file->write(reinterpret_cast<const char*>(&length), sizeof length);
-    m_file->write(link.text.constData(), length);
+    m_record.resize(qsizetype(sizeof ids) + 1 + qsizetype(sizeof length) + length);
+    char* at = m_record.data();
+    std::memcpy(at, ids, sizeof ids);
+    at[sizeof ids] = char(kind);
+    std::memcpy(at + sizeof ids + 1, &length, sizeof length);
+    std::memcpy(at + sizeof ids + 1 + sizeof length, link.text.constData(), length);
+    if ((m_failure = writeFully(*m_file, m_record)))
+        return;
     ++m_count;
+}
+
+void LinkStore::flush()
+{
+    if (m_file && !m_failure && !m_file->flush())
+        m_failure = IoError{m_file->fileName(), m_file->errorString()};
 }
 
 bool LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit)
 {
-    if (!m_file->flush() || !m_file->seek(0))
+    flush();
+    if (m_failure || !m_file->seek(0))
         return false;
     bool ok = true;
     LinkOccurrence link;

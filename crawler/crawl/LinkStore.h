@@ -30,11 +30,17 @@ public:
     IoStatus open(const QString& folder);
     void add(const LinkOccurrence& link);
     qint64 count() const { return m_count; }
+    // The first write to the store file that failed, if any; links added after it are lost.
+    // Writes out what is buffered; a failure is kept as the store's failure.
+    void flush();
+    const IoStatus& failure() const { return m_failure; }
 
     // Calls visit for every link, in the order they were added; stops when visit returns false.
     bool forEach(const std::function<bool(const LinkOccurrence&)>& visit);
 
 private:
     std::unique_ptr<QTemporaryFile> m_file;
+    IoStatus m_failure;
+    QByteArray m_record; // reused for each record written
     qint64 m_count = 0;
 };

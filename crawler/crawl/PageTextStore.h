@@ -21,12 +21,17 @@ public:
     IoStatus open(const QString& folder);
     bool isOpen() const { return m_file != nullptr; }
     void add(UrlId page, const PageWords& words);
+    // The first write to the store file that failed, if any; words added after it are lost.
+    // Writes out what is buffered; a failure is kept as the store's failure.
+    void flush();
+    const IoStatus& failure() const { return m_failure; }
 
     // Calls visit for every page's words, in the order they were added; false when the file failed.
     bool forEach(const std::function<void(UrlId, const PageWords&)>& visit);
 
 private:
     std::unique_ptr<QTemporaryFile> m_file;
-    QDataStream m_stream;
+    IoStatus m_failure;
+    QByteArray m_record; // reused for each record written
     qint64 m_count = 0;
 };

@@ -41,6 +41,9 @@ void install()
     ::sigaction(SIGTERM, &action, nullptr);
     // A job manager that went away must not kill the engine by closing its console.
     ::signal(SIGPIPE, SIG_IGN);
+    // A file that reaches the process's size limit fails its write (EFBIG) instead of killing the
+    // engine, so the failure is reported like a full disk.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool requested()

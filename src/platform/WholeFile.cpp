@@ -1,10 +1,40 @@
 #include "WholeFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
+
+IoStatus writeFully(QFileDevice& file, QByteArrayView bytes, bool flush)
+{
+    // When the system takes a buffered write only in part, Qt reports the failure without the
+    // system's reason; the next attempt writes the rest or fails with it. So a failure is tried once
+    // more before it counts.
+    bool retried = false;
+    const auto failed = [&file, &retried] {
+        if (retried)
+            return true;
+        retried = true;
+        file.unsetError();
+        return false;
+    };
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.data() + done, bytes.size() - done);
+        if (written > 0)
+            done += qsizetype(written);
+        else if (failed())
+            return IoError{file.fileName(), file.errorString()};
+    }
+    while (flush && !file.flush()) {
+        if (failed())
+            return IoError{file.fileName(), file.errorString()};
+    }
+    return std::nullopt;
+}
 
 IoResult<QByteArray> readWholeFile(const QString& path)
 {
@@ -26,12 +56,25 @@ IoStatus writeWholeFileAtomically(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return IoError{path, file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    // Flushed before the commit: Qt's commit can rename a file whose last write failed into place.
+    if (const IoStatus failed = writeFully(file, bytes, true)) {
         file.cancelWriting();
-        return IoError{path, reason};
+        return IoError{path, failed->reason};
     }
     if (!file.commit())
         return IoError{path, file.errorString()};
+    return std::nullopt;
+}
+
+IoStatus probeFolderForWriting(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return IoError{folder, u"the folder cannot be created"_s};
+    QTemporaryFile probe(folder + u"/.write-probe-XXXXXX"_s);
+    if (!probe.open())
+        return IoError{folder, probe.errorString()};
+    // A page's worth of bytes: a disk with no block left fails here, not only one with no inode left.
+    if (const IoStatus failed = writeFully(probe, QByteArray(4096, ' '), true))
+        return IoError{folder, failed->reason};
     return std::nullopt;
 }

@@ -40,6 +40,8 @@ std::unique_ptr<QProcess> EngineHarness::start(const QStringList& extraArguments
     engine->setProcessEnvironment(environment);
     engine->setProcessChannelMode(QProcess::SeparateChannels);
     engine->setStandardOutputFile(QProcess::nullDevice());
+    if (childSetUp)
+        engine->setChildProcessModifier(childSetUp);
     QStringList arguments = EngineContract::engineArguments(settings.ProjectName);
     arguments << u"--timeout=5"_s << u"--connect-timeout=2"_s << extraArguments;
     engine->start(QStringLiteral(KSW_EXECUTABLE), arguments);

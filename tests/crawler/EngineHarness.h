@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // An application folder for one engine test: a project file written by the job manager's own writer,
@@ -21,6 +22,8 @@ public:
     QString folder() const { return m_outer.filePath(QStringLiteral("app")); }
     QString path(const QString& relative) const { return folder() + u'/' + relative; }
     ProjectSettings settings;
+    // Run in the engine's process between fork and exec, for limits a test puts on the engine.
+    std::function<void()> childSetUp;
 
     // Writes <ProjectName>.ini; each replacement turns the first text into the second in the file.
     void writeProject(const QList<QPair<QString, QString>>& replacements = {});
