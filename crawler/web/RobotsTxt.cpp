@@ -1,5 +1,7 @@
 #include "RobotsTxt.h"
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -51,6 +53,45 @@ ParsedLine parseLine(QByteArray line)
     return {line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()};
 }
 
+// The first place of needle in text at or after from, or -1: Knuth-Morris-Pratt, linear in the two
+// lengths whatever they hold. table is scratch space, kept by the caller across calls.
+qsizetype findLinear(QByteArrayView text, QByteArrayView needle, qsizetype from, std::vector<qsizetype>& table)
+{
+    if (needle.isEmpty())
+        return from <= text.size() ? from : -1;
+    table.assign(size_t(needle.size()), 0);
+    for (qsizetype i = 1, k = 0; i < needle.size(); ++i) {
+        while (k > 0 && needle[i] != needle[k])
+            k = table[size_t(k - 1)];
+        if (needle[i] == needle[k])
+            ++k;
+        table[size_t(i)] = k;
+    }
+    for (qsizetype i = from, k = 0; i < text.size(); ++i) {
+        while (k > 0 && text[i] != needle[k])
+            k = table[size_t(k - 1)];
+        if (text[i] == needle[k])
+            ++k;
+        if (k == needle.size())
+            return i - k + 1;
+    }
+    return -1;
+}
+
+// A run of "*" matches what one does; a rule keeps one, so no check walks the run again.
+QByteArray collapseStars(QByteArray pattern)
+{
+    if (!pattern.contains("**"))
+        return pattern;
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '*' || out == 0 || pattern[out - 1] != '*')
+            pattern[out++] = pattern[i];
+    }
+    pattern.truncate(out);
+    return pattern;
+}
+
 } // namespace
 
 QByteArray robotsProductToken(const QString& userAgent)
@@ -88,33 +129,37 @@ QByteArray normaliseRobotsPath(const QByteArray& path)
 
 bool robotsPatternMatches(const QByteArray& pattern, const QByteArray& path)
 {
+    // "*" cuts the pattern into literal pieces. The first piece must begin the path, each later one
+    // is taken at its leftmost place after the one before (the leftmost place leaves the most room
+    // for the rest, so no other place need be tried), and with "$" the last must end the path. Each
+    // piece is found in time linear in its length and the path's, so a rule costs at most the sum
+    // of the lengths times the number of pieces, and nothing is ever tried twice.
     const bool anchored = pattern.endsWith('$');
-    const qsizetype patternEnd = anchored ? pattern.size() - 1 : pattern.size();
-    // Wildcard matching with one remembered star: linear for patterns without "*", and never
-    // worse than the product of the two lengths.
-    qsizetype p = 0;
-    qsizetype s = 0;
-    qsizetype starP = -1;
-    qsizetype starS = 0;
-    while (true) {
-        if (p == patternEnd && (!anchored || s == path.size()))
-            return true;
-        if (p < patternEnd && pattern.at(p) == '*') {
-            starP = p++;
-            starS = s;
-            continue;
-        }
-        if (p < patternEnd && s < path.size() && pattern.at(p) == path.at(s)) {
-            ++p;
-            ++s;
-            continue;
-        }
-        if (starP >= 0 && starS < path.size()) {
-            p = starP + 1;
-            s = ++starS;
-            continue;
-        }
+    const QByteArrayView rule = QByteArrayView(pattern).first(anchored ? pattern.size() - 1 : pattern.size());
+    const QByteArrayView text(path);
+    qsizetype star = rule.indexOf('*');
+    if (star < 0)
+        return anchored ? text == rule : text.startsWith(rule);
+    if (!text.startsWith(rule.first(star)))
         return false;
+    qsizetype at = star;
+    std::vector<qsizetype> table;
+    while (true) {
+        qsizetype pieceStart = star + 1;
+        while (pieceStart < rule.size() && rule[pieceStart] == '*')
+            ++pieceStart; // a run of stars matches what one does
+        star = rule.indexOf('*', pieceStart);
+        const QByteArrayView piece = rule.sliced(pieceStart, (star < 0 ? rule.size() : star) - pieceStart);
+        if (star < 0) {
+            // The last piece: anywhere after the others, or at the very end when anchored.
+            if (anchored)
+                return text.size() - piece.size() >= at && text.endsWith(piece);
+            return findLinear(text, piece, at, table) >= 0;
+        }
+        const qsizetype found = findLinear(text, piece, at, table);
+        if (found < 0)
+            return false;
+        at = found + piece.size();
     }
 }
 
@@ -166,7 +211,7 @@ RobotsTxt RobotsTxt::parse(const QByteArray& body, const QByteArray& productToke
         if (line.value.isEmpty() || (!inOwnGroup && !inStarGroup))
             continue;
         const bool allow = line.key == "allow";
-        Rule rule{allow, normaliseRobotsPath(line.value),
+        Rule rule{allow, collapseStars(normaliseRobotsPath(line.value)),
                   (allow ? u"Allow: "_s : u"Disallow: "_s) + QString::fromUtf8(line.value)};
         if (inOwnGroup)
             ownRules.push_back(rule);

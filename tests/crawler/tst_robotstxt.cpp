@@ -16,6 +16,8 @@ private Q_SLOTS:
     void productTokenFromUserAgent();
     void whollyUnavailableFiles();
     void readsOnlyTheFirst512KiB();
+    void patternMatches_data();
+    void patternMatches();
     void pathologicalPatternStaysFast();
 };
 
@@ -123,6 +125,36 @@ void TestRobotsTxt::readsOnlyTheFirst512KiB()
     const RobotsTxt robots = RobotsTxt::parse(file, "kestrow");
     QVERIFY(!robots.check("/inside").allowed);
     QVERIFY(robots.check("/outside").allowed);
+}
+
+void TestRobotsTxt::patternMatches_data()
+{
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("prefix") << QByteArray("/a") << QByteArray("/ab") << true;
+    QTest::newRow("prefix anchored") << QByteArray("/a$") << QByteArray("/ab") << false;
+    QTest::newRow("whole anchored") << QByteArray("/a$") << QByteArray("/a") << true;
+    QTest::newRow("star matches nothing") << QByteArray("/a*b") << QByteArray("/ab") << true;
+    QTest::newRow("pieces in order") << QByteArray("/*b*c") << QByteArray("/xbyc") << true;
+    QTest::newRow("pieces out of order") << QByteArray("/*c*b") << QByteArray("/xbyc") << false;
+    QTest::newRow("later place of a piece") << QByteArray("/*ab*ab$") << QByteArray("/abxab") << true;
+    QTest::newRow("pieces may not overlap") << QByteArray("/*aa*aa") << QByteArray("/aaa") << false;
+    QTest::newRow("anchored last piece after the others") << QByteArray("/*ab*b$") << QByteArray("/ab") << false;
+    QTest::newRow("anchored last piece found late") << QByteArray("/*x*ab$") << QByteArray("/abxab") << true;
+    QTest::newRow("star then dollar") << QByteArray("/a*$") << QByteArray("/abc") << true;
+    QTest::newRow("stars together") << QByteArray("/**c") << QByteArray("/abc") << true;
+    QTest::newRow("repeating piece") << QByteArray("/*aab") << QByteArray("/aaaab") << true;
+    QTest::newRow("dollar inside is literal") << QByteArray("/a$b") << QByteArray("/a$b") << true;
+    QTest::newRow("first piece must begin") << QByteArray("/b*") << QByteArray("/ab") << false;
+}
+
+void TestRobotsTxt::patternMatches()
+{
+    QFETCH(QByteArray, pattern);
+    QFETCH(QByteArray, path);
+    QFETCH(bool, matches);
+    QCOMPARE(robotsPatternMatches(pattern, path), matches);
 }
 
 void TestRobotsTxt::pathologicalPatternStaysFast()
