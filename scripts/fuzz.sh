@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time from its seed corpus and
+# dictionary (fuzz/corpus/<target>/, fuzz/dict/<target>.dict). A crash stops the script with a
+# non-zero status after printing the crashing input.
+#   scripts/fuzz.sh [seconds per target] [target...]     defaults: 60, every target
+set -euo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+seconds="${1:-60}"
+shift || true
+
+# The longest input each target is given: large enough for the faults each parser can have (pages
+# deep or wide enough to matter, whole robots.txt files), small enough to keep runs quick.
+declare -A max_len=(
+    [fuzz_projectfile]=65536
+    [fuzz_logsummary]=4096
+    [fuzz_robotstxt]=65536
+    [fuzz_crawlurl]=4096
+    [fuzz_regex]=2048
+    [fuzz_htmlpage]=1048576
+)
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=("${!max_len[@]}")
+
+ensure_packages "${KESTROW_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
+cmake --preset fuzz
+cmake --build --preset fuzz --target "${targets[@]}"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for target in "${targets[@]}"; do
+    echo "=== $target: ${seconds} s ==="
+    # New inputs go to a scratch folder; the checked-in corpus is only read.
+    mkdir -p "$work/$target"
+    dict="fuzz/dict/$target.dict"
+    options=(-max_total_time="$seconds" -max_len="${max_len[$target]:-4096}" -timeout=10 -rss_limit_mb=4096
+             -print_final_stats=1 -artifact_prefix="$work/$target-")
+    [ -f "$dict" ] && options+=(-dict="$dict")
+    if ! "build-fuzz/fuzz/$target" "${options[@]}" "$work/$target" "fuzz/corpus/$target" 2>"$work/$target.log"; then
+        tail -n 60 "$work/$target.log"
+        for artifact in "$work/$target"-*; do
+            [ -f "$artifact" ] || continue
+            echo "--- crashing input $(basename "$artifact") (base64):"
+            base64 "$artifact" | head -c 20000
+            echo
+        done
+        exit 1
+    fi
+    grep -E '^(#[0-9]+.*DONE|stat::)' "$work/$target.log" | head -n 4 || true
+done
