@@ -60,7 +60,7 @@ bool startIsInsideBase(const ProjectSettings& p)
 EngineConfig engineConfigFromText(QStringView projectFileText)
 {
     EngineConfig config;
-    ResetProjectSettings(config.project, InitialiseSettings());
+    resetToDefaults(config.project, productIdentity());
     applyProjectFileText(config.project, projectFileText);
 
     for (const EngineContract::FixedLine& fixed : EngineContract::fixedProjectFileLines(config.project.ProjectName))

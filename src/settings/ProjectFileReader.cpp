@@ -53,7 +53,7 @@ void forEachProjectFileLine(QStringView text, const std::function<void(QStringVi
 std::optional<SettingLine> parseSettingLine(QStringView line)
 {
     static const QString settingLineTest = u"^\\s*\\["_s;
-    if (!RegexTest(line, settingLineTest, true, true).matched)
+    if (!regexTest(line, settingLineTest, true).matched)
         return std::nullopt;
     static const QString separator = u" = "_s;
     const qsizetype at = line.indexOf(separator);
@@ -71,14 +71,14 @@ namespace {
 class SettingApplier
 {
 public:
-    explicit SettingApplier(ProjectSettings& settings) : s(settings) {}
+    explicit SettingApplier(ProjectSettings& settings) : m_settings(settings) {}
 
     void apply(const SettingLine& line);
 
 private:
     void applyUserAgent(const QString& value);
 
-    ProjectSettings& s;
+    ProjectSettings& m_settings;
     QHash<QString, int> m_agentIndex;
     bool m_indexed = false;
 };
@@ -91,35 +91,35 @@ void SettingApplier::apply(const SettingLine& line)
     const bool no = value == u"no";
 
     if (key == u"projectname")
-        s.ProjectName = value;
+        m_settings.ProjectName = value;
     else if (key == u"starturl")
-        s.StartURL = value;
+        m_settings.StartURL = value;
     else if (key == u"baseurl")
-        s.BaseURL = value;
+        m_settings.BaseURL = value;
     else if (key == u"ignoreurlsstring")
-        s.IgnoreURLsString = value;
+        m_settings.IgnoreURLsString = value;
     else if (key == u"tocprefix")
-        s.TOCPrefix = value;
+        m_settings.TOCPrefix = value;
     else if (key == u"useurlquerystrings")
-        s.UseURLQueryStrings = s.UseURLQueryStrings || yes;
+        m_settings.UseURLQueryStrings = m_settings.UseURLQueryStrings || yes;
     else if (key == u"casesensitiveserver")
-        s.CaseSensitiveServer = s.CaseSensitiveServer || yes;
+        m_settings.CaseSensitiveServer = m_settings.CaseSensitiveServer || yes;
     else if (key == u"checksiteinternallinks")
-        s.CheckSiteInternalLinks = s.CheckSiteInternalLinks && !no;
+        m_settings.CheckSiteInternalLinks = m_settings.CheckSiteInternalLinks && !no;
     else if (key == u"checksiteexternallinks")
-        s.CheckSiteExternalLinks = s.CheckSiteExternalLinks && !no;
+        m_settings.CheckSiteExternalLinks = m_settings.CheckSiteExternalLinks && !no;
     else if (key == u"userobotsmetatag")
-        s.UseRobotsMetaTag = s.UseRobotsMetaTag && !no;
+        m_settings.UseRobotsMetaTag = m_settings.UseRobotsMetaTag && !no;
     else if (key == u"userobotstextfile")
-        s.UseRobotsTextFile = s.UseRobotsTextFile && !no;
+        m_settings.UseRobotsTextFile = m_settings.UseRobotsTextFile && !no;
     else if (key == u"htmlhelpoutput")
-        s.HTMLHelpOutput = !no;
+        m_settings.HTMLHelpOutput = !no;
     else if (key == u"htmlhelpprog")
-        s.HTMLHelpProg = value;
+        m_settings.HTMLHelpProg = value;
     else if (key == u"htmlhelpdisplaytype")
-        s.HTMLHelpDisplayType.selected = value.toLower() == u"books" ? 1 : 0;
+        m_settings.HTMLHelpDisplayType.selected = value.toLower() == u"books" ? 1 : 0;
     else if (key == u"createjavascriptsearchfacility")
-        s.CreateJavaScriptSearchFacility = yes ? true : no ? false : s.CreateJavaScriptSearchFacility;
+        m_settings.CreateJavaScriptSearchFacility = yes ? true : no ? false : m_settings.CreateJavaScriptSearchFacility;
     else if (key == u"useragent")
         applyUserAgent(value);
     // any other key (the fixed engine lines among them) sets nothing
@@ -128,18 +128,18 @@ void SettingApplier::apply(const SettingLine& line)
 void SettingApplier::applyUserAgent(const QString& value)
 {
     if (!m_indexed) {
-        for (int i = 0; i < s.UserAgent.entries.size(); ++i)
-            m_agentIndex.insert(s.UserAgent.entries.at(i).toLower(), i); // a later equal entry replaces
+        for (int i = 0; i < m_settings.UserAgent.entries.size(); ++i)
+            m_agentIndex.insert(m_settings.UserAgent.entries.at(i).toLower(), i); // a later equal entry replaces
         m_indexed = true;
     }
     const QString wanted = value.toLower();
     if (const auto found = m_agentIndex.constFind(wanted); found != m_agentIndex.cend()) {
-        s.UserAgent.selected = *found;
+        m_settings.UserAgent.selected = *found;
         return;
     }
-    s.UserAgent.entries.append(value);
-    s.UserAgent.selected = static_cast<int>(s.UserAgent.entries.size() - 1);
-    m_agentIndex.insert(wanted, s.UserAgent.selected);
+    m_settings.UserAgent.entries.append(value);
+    m_settings.UserAgent.selected = static_cast<int>(m_settings.UserAgent.entries.size() - 1);
+    m_agentIndex.insert(wanted, m_settings.UserAgent.selected);
 }
 
 } // namespace
@@ -153,7 +153,7 @@ void applyProjectFileText(ProjectSettings& settings, QStringView text)
     });
 }
 
-IoStatus LoadProjectFile(const QString& path, ProjectSettings& settings)
+IoStatus readProjectFile(const QString& path, ProjectSettings& settings)
 {
     const IoResult<QString> text = readSystemTextFile(path);
     if (!text.ok())

@@ -2,7 +2,7 @@
 
 #include "contract/EngineContract.h"
 #include "platform/SystemText.h"
-#include "ProjectName.h"
+#include "settings/ProjectName.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +15,7 @@ QString yesNo(bool on)
 
 } // namespace
 
-QString BuildProjectFileText(const ProjectSettings& s, const ProductIdentity& identity)
+QString buildProjectFileText(const ProjectSettings& s, const ProductIdentity& identity)
 {
     QString text;
     const auto line = [&text](const QString& content) { text += content + u"\r\n"; };
@@ -52,10 +52,10 @@ QString projectFileName(const QString& projectName)
     return projectName + u".ini";
 }
 
-IoStatus SaveProjectFile(const ProjectSettings& settings, const ProductIdentity& identity)
+IoStatus saveProjectFile(const ProjectSettings& settings, const ProductIdentity& identity)
 {
     const QString path = projectFileName(settings.ProjectName);
     if (const QString problem = projectNameProblem(settings.ProjectName); !problem.isEmpty())
         return IoError{path, problem};
-    return writeSystemTextFileAtomically(path, BuildProjectFileText(settings, identity));
+    return writeSystemTextFileAtomically(path, buildProjectFileText(settings, identity));
 }

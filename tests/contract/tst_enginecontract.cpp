@@ -89,7 +89,7 @@ void TestEngineContract::summarySentenceReadsBackAsCompleted()
     const QString log = u"Starting crawl\r\n"_s + EngineContract::summarySentence(name, 65) + u"\r\n";
     QVERIFY(log.contains(EngineContract::completionPhrase()));
     const RegexReplaceResult summary =
-        RegexReplace(log, u"$1"_s, u"[\\s|\\w|\\W|\\S]+Crawl of project [^\\s]+ ([^\\.]+)\\.[\\s|\\w|\\W|\\S]+"_s, true, true);
+        regexReplace(log, u"$1"_s, u"[\\s|\\w|\\W|\\S]+Crawl of project [^\\s]+ ([^\\.]+)\\.[\\s|\\w|\\W|\\S]+"_s, true, true);
     QVERIFY(summary.ok());
     QCOMPARE(summary.text, u"1 minute 5 seconds"_s);
 }

@@ -17,7 +17,7 @@ private Q_SLOTS:
 
 void TestProjectSettings::identityConstants()
 {
-    const ProductIdentity id = InitialiseSettings();
+    const ProductIdentity id = productIdentity();
     QCOMPARE(id.AppTitle, u"Kestrow"_s);
     QCOMPARE(id.AppVersion, u"3.2"_s);
     QCOMPARE(id.ProductCode, u"KSW"_s);
@@ -32,7 +32,7 @@ void TestProjectSettings::identityConstants()
 
 void TestProjectSettings::defaultsAfterReset()
 {
-    const ProductIdentity id = InitialiseSettings();
+    const ProductIdentity id = productIdentity();
     const ProjectSettings s = defaultProjectSettings(id);
 
     QVERIFY(s.ProjectName.isEmpty() && s.StartURL.isEmpty() && s.BaseURL.isEmpty());
@@ -54,7 +54,7 @@ void TestProjectSettings::defaultsAfterReset()
 
 void TestProjectSettings::resetKeepsTocPrefixAndRebuildsLists()
 {
-    const ProductIdentity id = InitialiseSettings();
+    const ProductIdentity id = productIdentity();
     ProjectSettings s = defaultProjectSettings(id);
     s.ProjectName = u"shop"_s;
     s.StartURL = u"http://shop.example/"_s;
@@ -67,7 +67,7 @@ void TestProjectSettings::resetKeepsTocPrefixAndRebuildsLists()
     s.HTMLHelpOutput = true;
     s.HTMLHelpProg = u"/usr/bin/chmcmd"_s;
 
-    ResetProjectSettings(s, id);
+    resetToDefaults(s, id);
 
     ProjectSettings expected = defaultProjectSettings(id);
     expected.TOCPrefix = u"Shop - "_s;

@@ -1,4 +1,4 @@
-#include "MainFormFixture.h"
+#include "MainWindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 // The main window's layout, start-up state, enable rules and keyboard behaviour.
-class TestMainForm : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -30,9 +30,9 @@ private Q_SLOTS:
     void menuShortcutsWinInsideTextBoxes();
 };
 
-void TestMainForm::startsWithDefaultsAndFocusInProjectName()
+void TestMainWindow::startsWithDefaultsAndFocusInProjectName()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
 
@@ -59,7 +59,7 @@ void TestMainForm::startsWithDefaultsAndFocusInProjectName()
     QVERIFY(QDir(f.folder()).entryList(QDir::Files).isEmpty());
 }
 
-void TestMainForm::captionsAndToolTips_data()
+void TestMainWindow::captionsAndToolTips_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
@@ -84,13 +84,13 @@ void TestMainForm::captionsAndToolTips_data()
     QTest::newRow("report frame") << u"FrameReportSettings"_s << u"Report Settings"_s << QString();
 }
 
-void TestMainForm::captionsAndToolTips()
+void TestMainWindow::captionsAndToolTips()
 {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QString, toolTip);
 
-    MainFormFixture f;
+    MainWindowFixture f;
     auto* widget = f.window->findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(widget->toolTip(), toolTip);
@@ -102,9 +102,9 @@ void TestMainForm::captionsAndToolTips()
         QCOMPARE(frame->title(), caption);
 }
 
-void TestMainForm::layoutHasFixedFramesAndButtonRow()
+void TestMainWindow::layoutHasFixedFramesAndButtonRow()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     const QList<QGroupBox*> frames = {f.ui().FrameProjectSettings, f.ui().FrameWebRobotSettings,
                                       f.ui().FrameReportSettings, f.ui().FrameJobManager};
     const QList<int> heights = {129, 153, 105, 65};
@@ -127,9 +127,9 @@ void TestMainForm::layoutHasFixedFramesAndButtonRow()
     QCOMPARE(f.ui().TextTOCPrefix->geometry(), before);
 }
 
-void TestMainForm::textBoxesAndListsAreAnnouncedByTheirCaptions()
+void TestMainWindow::textBoxesAndListsAreAnnouncedByTheirCaptions()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     const QList<QPair<QWidget*, QString>> expected = {
         {f.ui().TextProjectName, u"Project Name:"_s},
         {f.ui().TextStartURL, u"Start URL:"_s},
@@ -148,9 +148,9 @@ void TestMainForm::textBoxesAndListsAreAnnouncedByTheirCaptions()
     }
 }
 
-void TestMainForm::menusHaveTheirShortcutsAndNoAccessKeys()
+void TestMainWindow::menusHaveTheirShortcutsAndNoAccessKeys()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     const QList<QPair<QString, QKeySequence>> items = {
         {u"MenuNew"_s, QKeySequence(u"Ctrl+N"_s)},   {u"MenuLoad"_s, QKeySequence(u"Ctrl+L"_s)},
         {u"MenuSave"_s, QKeySequence(u"Ctrl+S"_s)},  {u"MenuRun"_s, QKeySequence(u"F5"_s)},
@@ -174,9 +174,9 @@ void TestMainForm::menusHaveTheirShortcutsAndNoAccessKeys()
     }
 }
 
-void TestMainForm::tabOrderFollowsTheDescription()
+void TestMainWindow::tabOrderFollowsTheDescription()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     // Enable everything that the refresh rules can disable, so no control is skipped.
@@ -213,9 +213,9 @@ void TestMainForm::tabOrderFollowsTheDescription()
     QCOMPARE(QApplication::focusWidget(), f.ui().CheckCreateJavaScriptSearchFacility);
 }
 
-void TestMainForm::refreshComesOnlyFromItsTriggers()
+void TestMainWindow::refreshComesOnlyFromItsTriggers()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     const auto runEnabled = [&] { return f.ui().CommandRunJob->isEnabled(); };
@@ -257,9 +257,9 @@ void TestMainForm::refreshComesOnlyFromItsTriggers()
     }
 }
 
-void TestMainForm::refreshRules()
+void TestMainWindow::refreshRules()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     // A blank counts as text; Save follows the Start URL only.
     f.ui().TextProjectName->setText(u" "_s);
     f.ui().TextStartURL->setText(QString());
@@ -288,9 +288,9 @@ void TestMainForm::refreshRules()
             !f.ui().CommandQuit->isEnabled());
 }
 
-void TestMainForm::menuShortcutsWinInsideTextBoxes()
+void TestMainWindow::menuShortcutsWinInsideTextBoxes()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     f.ui().TextProjectName->setFocus();
@@ -313,5 +313,5 @@ void TestMainForm::menuShortcutsWinInsideTextBoxes()
     QCOMPARE(QApplication::focusWidget(), f.ui().TextStartURL);
 }
 
-QTEST_MAIN(TestMainForm)
-#include "tst_mainform.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
