@@ -1,4 +1,5 @@
 #include "settings/ProductIdentity.h"
+#include "settings/ProjectFileReader.h"
 #include "settings/ProjectSettings.h"
 
 #include <QTest>
@@ -12,6 +13,8 @@ class TestProjectSettings : public QObject
 private Q_SLOTS:
     void identityConstants();
     void defaultsAfterReset();
+    void userAgentListNamesTheProductThenBrowsers();
+    void everyUserAgentIsFoundAgainWhenLoaded();
     void resetKeepsTocPrefixAndRebuildsLists();
 };
 
@@ -45,11 +48,38 @@ void TestProjectSettings::defaultsAfterReset()
     QCOMPARE(s.UserAgent.entries.size(), 14);
     QCOMPARE(s.UserAgent.selected, 0);
     QCOMPARE(s.UserAgent.selectedText(), u"Kestrow 3.2 ("_s + id.ProductPageURL + u')');
-    QCOMPARE(s.UserAgent.entries.at(10), u"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1) Opera 7.23  [en]"_s);
-    QCOMPARE(s.UserAgent.entries.at(13),
-             u"Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; .NET CLR 1.1.4322; .NET CLR 3.0.04506.30)"_s);
     QCOMPARE(s.HTMLHelpDisplayType.entries, (QStringList{u"Folders"_s, u"Books"_s}));
     QCOMPARE(s.HTMLHelpDisplayType.selected, 0);
+}
+
+void TestProjectSettings::userAgentListNamesTheProductThenBrowsers()
+{
+    // Entry 0 is made from the identity it is given, not fixed text; the others are browsers' agents.
+    ProductIdentity other = productIdentity();
+    other.AppTitle = u"Other"_s;
+    other.AppVersion = u"9.9"_s;
+    other.ProductPageURL = u"http://other.example/"_s;
+    const QStringList entries = userAgentEntries(other);
+    QCOMPARE(entries.first(), u"Other 9.9 (http://other.example/)"_s);
+    QCOMPARE(entries.mid(1), userAgentEntries(productIdentity()).mid(1));
+    for (const QString& entry : entries.mid(1)) {
+        QVERIFY2(entry.startsWith(u"Mozilla/"_s), qPrintable(entry));
+        QCOMPARE(entry.trimmed(), entry);
+    }
+}
+
+void TestProjectSettings::everyUserAgentIsFoundAgainWhenLoaded()
+{
+    // A loaded agent is looked up in the list ignoring case: every entry must select itself, not an
+    // entry that differs from it only in case, and add nothing.
+    const ProjectSettings defaults = defaultProjectSettings(productIdentity());
+    for (int i = 0; i < defaults.UserAgent.entries.size(); ++i) {
+        ProjectSettings loaded = defaults;
+        const QString line = u"[UserAgent] = "_s + defaults.UserAgent.entries.at(i).toUpper() + u"\r\n";
+        applyProjectFileText(loaded, line);
+        QCOMPARE(loaded.UserAgent.entries, defaults.UserAgent.entries);
+        QCOMPARE(loaded.UserAgent.selected, i);
+    }
 }
 
 void TestProjectSettings::resetKeepsTocPrefixAndRebuildsLists()

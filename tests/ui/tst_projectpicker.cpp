@@ -46,7 +46,6 @@ private Q_SLOTS:
     void listsTheProjectsWithOkDisabled();
     void emptyFolderLeavesOnlyCancel();
     void okFollowsTheSelection();
-    void okNamesTheChosenFileAndCloses_data();
     void okNamesTheChosenFileAndCloses();
     void enterAndEscapePressNeitherButton();
     void cancelAndCloseBoxCloseWithoutChoosing_data();
@@ -110,15 +109,15 @@ void TestProjectPicker::isASizableModelessWindow()
 
 void TestProjectPicker::listsTheProjectsWithOkDisabled()
 {
-    createFiles(*m_folder, {u"Shop.INI"_s, u"intranet.ini"_s, u"notes.txt"_s, u"defaultconfiguration.ini"_s,
-                            u"a.ini.ini"_s, u"b.ini"_s, u"c.ini"_s});
+    // Which files count and how they are named is the catalogue's (tst_projectcatalogue); the picker
+    // shows its entries as they come, unsorted.
+    createFiles(*m_folder, {u"c.ini"_s, u"Shop.INI"_s, u"notes.txt"_s, u"a.ini"_s, u"b.ini"_s});
     open();
     QStringList shown;
     for (int row = 0; row < m_list->count(); ++row)
         shown.append(m_list->item(row)->text());
-    QCOMPARE(shown, listProjectFiles(m_folder->path())); // the catalogue's order, unsorted
-    QCOMPARE(QSet<QString>(shown.begin(), shown.end()),
-             (QSet<QString>{u"shop"_s, u"intranet"_s, u"a"_s, u"b"_s, u"c"_s}));
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown, listProjectFiles(m_folder->path()));
     QVERIFY(!m_ok->isEnabled());
     QVERIFY(m_cancel->isEnabled());
 }
@@ -154,24 +153,12 @@ void TestProjectPicker::okFollowsTheSelection()
     QVERIFY(m_ok->isEnabled());
 }
 
-void TestProjectPicker::okNamesTheChosenFileAndCloses_data()
-{
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("lower case") << QStringList{u"shop.ini"_s, u"other.ini"_s} << u"shop"_s << u"shop.ini"_s;
-    QTest::newRow("saved with capitals") << QStringList{u"Intranet.INI"_s} << u"intranet"_s << u"Intranet.INI"_s;
-    QTest::newRow("listed from a longer name") << QStringList{u"a.ini.ini"_s} << u"a"_s << u"a.ini"_s;
-}
-
 void TestProjectPicker::okNamesTheChosenFileAndCloses()
 {
-    QFETCH(QStringList, files);
-    QFETCH(QString, entry);
-    QFETCH(QString, expected);
-
-    createFiles(*m_folder, files);
+    // The entry is lower case; the file it names is found as the catalogue resolves it.
+    const QString entry = u"intranet"_s;
+    const QString expected = u"Intranet.INI"_s;
+    createFiles(*m_folder, {expected, u"other.ini"_s});
     open();
     QSignalSpy chosen(m_window.data(), &ProjectPicker::projectChosen);
     bool visibleWhenChosen = false;
