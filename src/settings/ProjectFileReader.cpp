@@ -1,5 +1,6 @@
 #include "ProjectFileReader.h"
 
+#include "contract/ProjectFileKeys.h"
 #include "platform/EcmaRegex.h"
 #include "platform/SystemText.h"
 
@@ -65,6 +66,8 @@ std::optional<SettingLine> parseSettingLine(QStringView line)
 
 namespace {
 
+using Key = EngineContract::ProjectFileKey;
+
 // Applies setting lines one after another. The user-agent search keeps an index of the list's
 // entries by their lower-cased text, so a file with many user-agent lines loads in linear time;
 // the index gives the same answer as comparing with every entry and keeping the last equal one.
@@ -85,44 +88,70 @@ private:
 
 void SettingApplier::apply(const SettingLine& line)
 {
-    const QString& key = line.key;
+    const std::optional<Key> key = EngineContract::keyFromLowerCase(line.key);
+    if (!key)
+        return; // a key that names no setting sets nothing
     const QString& value = line.value;
     const bool yes = value == u"yes";
     const bool no = value == u"no";
 
-    if (key == u"projectname")
+    switch (*key) {
+    case Key::ProjectName:
         m_settings.ProjectName = value;
-    else if (key == u"starturl")
+        break;
+    case Key::StartURL:
         m_settings.StartURL = value;
-    else if (key == u"baseurl")
+        break;
+    case Key::BaseURL:
         m_settings.BaseURL = value;
-    else if (key == u"ignoreurlsstring")
+        break;
+    case Key::IgnoreURLsString:
         m_settings.IgnoreURLsString = value;
-    else if (key == u"tocprefix")
+        break;
+    case Key::TOCPrefix:
         m_settings.TOCPrefix = value;
-    else if (key == u"useurlquerystrings")
+        break;
+    case Key::UseURLQueryStrings:
         m_settings.UseURLQueryStrings = m_settings.UseURLQueryStrings || yes;
-    else if (key == u"casesensitiveserver")
+        break;
+    case Key::CaseSensitiveServer:
         m_settings.CaseSensitiveServer = m_settings.CaseSensitiveServer || yes;
-    else if (key == u"checksiteinternallinks")
+        break;
+    case Key::CheckSiteInternalLinks:
         m_settings.CheckSiteInternalLinks = m_settings.CheckSiteInternalLinks && !no;
-    else if (key == u"checksiteexternallinks")
+        break;
+    case Key::CheckSiteExternalLinks:
         m_settings.CheckSiteExternalLinks = m_settings.CheckSiteExternalLinks && !no;
-    else if (key == u"userobotsmetatag")
+        break;
+    case Key::UseRobotsMetaTag:
         m_settings.UseRobotsMetaTag = m_settings.UseRobotsMetaTag && !no;
-    else if (key == u"userobotstextfile")
+        break;
+    case Key::UseRobotsTextFile:
         m_settings.UseRobotsTextFile = m_settings.UseRobotsTextFile && !no;
-    else if (key == u"htmlhelpoutput")
+        break;
+    case Key::HTMLHelpOutput:
         m_settings.HTMLHelpOutput = !no;
-    else if (key == u"htmlhelpprog")
+        break;
+    case Key::HTMLHelpProg:
         m_settings.HTMLHelpProg = value;
-    else if (key == u"htmlhelpdisplaytype")
+        break;
+    case Key::HTMLHelpDisplayType:
         m_settings.HTMLHelpDisplayType.selected = value.toLower() == u"books" ? 1 : 0;
-    else if (key == u"createjavascriptsearchfacility")
+        break;
+    case Key::CreateJavaScriptSearchFacility:
         m_settings.CreateJavaScriptSearchFacility = yes ? true : no ? false : m_settings.CreateJavaScriptSearchFacility;
-    else if (key == u"useragent")
+        break;
+    case Key::UserAgent:
         applyUserAgent(value);
-    // any other key (the fixed engine lines among them) sets nothing
+        break;
+    case Key::OutputDir:
+    case Key::Verbose:
+    case Key::LogFileDir:
+    case Key::CreateLogFile:
+    case Key::InfoStoreDir:
+    case Key::SaveFrameSets:
+        break; // the engine's own lines
+    }
 }
 
 void SettingApplier::applyUserAgent(const QString& value)

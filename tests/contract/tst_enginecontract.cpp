@@ -13,6 +13,7 @@ private Q_SLOTS:
     void startsTheEngineWithTheProjectFile_data();
     void startsTheEngineWithTheProjectFile();
     void namesTheFilesBothSidesUse();
+    void projectFileKeysAreReadInAnyCase();
     void timeTakenInWords_data();
     void timeTakenInWords();
     void projectTokenIsOneWord_data();
@@ -54,6 +55,23 @@ void TestEngineContract::namesTheFilesBothSidesUse()
     QCOMPARE(fixed.size(), 6);
     QCOMPARE(fixed.first().key, u"OutputDir"_s);
     QCOMPARE(fixed.first().value, u"Reports/shop"_s);
+}
+
+void TestEngineContract::projectFileKeysAreReadInAnyCase()
+{
+    using EngineContract::ProjectFileKey;
+    QCOMPARE(EngineContract::keyName(ProjectFileKey::StartURL), u"StartURL"_s);
+    QVERIFY(EngineContract::isKey(u"starturl", ProjectFileKey::StartURL));
+    QVERIFY(EngineContract::isKey(u"STARTURL", ProjectFileKey::StartURL));
+    QVERIFY(!EngineContract::isKey(u"starturls", ProjectFileKey::StartURL));
+    QVERIFY(!EngineContract::isKey(u"baseurl", ProjectFileKey::StartURL));
+    for (int i = 0; i <= int(ProjectFileKey::SaveFrameSets); ++i) {
+        const auto key = ProjectFileKey(i);
+        QVERIFY2(EngineContract::keyFromLowerCase(EngineContract::keyName(key).toLower()) == key,
+                 qPrintable(EngineContract::keyName(key)));
+    }
+    QVERIFY(!EngineContract::keyFromLowerCase(u"comment"_s));
+    QVERIFY(!EngineContract::keyFromLowerCase(u"StartURL"_s)); // callers lower-case first
 }
 
 void TestEngineContract::timeTakenInWords_data()
