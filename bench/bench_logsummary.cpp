@@ -12,8 +12,8 @@
 
 #include "platform/EcmaRegex.h"
 #include "run/LogSummary.h"
-#include "ui/frmViewLog.h"
 #include "ui/LargeTextEdit.h"
+#include "ui/LogViewer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -80,7 +80,7 @@ double timeWindow()
 {
     QElapsedTimer timer;
     timer.start();
-    auto* window = new frmViewLog;
+    auto* window = new LogViewer;
     window->show();
     QCoreApplication::processEvents();
     window->repaint();
@@ -94,7 +94,7 @@ template <typename Box> double timeBox(const QString& text)
     QElapsedTimer timer;
     timer.start();
     Box edit;
-    edit.resize(frmViewLog::ClientSize);
+    edit.resize(LogViewer::ClientSize);
     edit.setPlainText(text);
     edit.show();
     QCoreApplication::processEvents();
@@ -123,10 +123,10 @@ void regexReference()
             const QString log = QString::fromLatin1(kind.make(kb * 1024));
             QElapsedTimer timer;
             timer.start();
-            const RegexReplaceResult result = RegexReplace(log, u"$1"_s, pattern, true, true);
+            const RegexReplaceResult result = regexReplace(log, u"$1"_s, pattern, true, true);
             const double regexMs = msSince(timer);
             timer.restart();
-            const QString scanned = SummaryTimeTaken(log);
+            const QString scanned = summaryTimeTaken(log);
             const double scanMs = msSince(timer);
             std::printf("  %-26s %5lld KB   regex %9.2f ms%-24s scan %7.3f ms\n", kind.name, static_cast<long long>(kb),
                         regexMs,
@@ -206,10 +206,10 @@ int main(int argc, char** argv)
             const qsizetype found = QStringView(text).indexOf(u"a text that is not in the log");
             const double searchMs = msSince(timer);
             timer.restart();
-            const QString read = ReadLatestLog();
+            const QString read = readLatestLog();
             const double readMs = msSince(timer);
             timer.restart();
-            const QString summary = SummaryTimeTaken(text);
+            const QString summary = summaryTimeTaken(text);
             const double summaryMs = msSince(timer);
             const double windowMs = timeWindow();
             const double boxMs = timeBox<LargeTextEdit>(text);

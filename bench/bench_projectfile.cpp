@@ -99,10 +99,10 @@ int main(int argc, char** argv)
                     return 1;
                 file.write(kind.make(mb * 1024 * 1024));
             }
-            ProjectSettings settings = defaultProjectSettings(InitialiseSettings());
+            ProjectSettings settings = defaultProjectSettings(productIdentity());
             QElapsedTimer timer;
             timer.start();
-            const IoStatus status = LoadProjectFile(path, settings);
+            const IoStatus status = readProjectFile(path, settings);
             const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
             if (status)
                 return 2;

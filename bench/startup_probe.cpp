@@ -12,7 +12,7 @@
 #include <QMainWindow>
 #else
 #include "platform/Platform.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #endif
 
 namespace {
@@ -52,7 +52,7 @@ int main(int argc, char* argv[])
 #else
     const QString applicationFolder = Platform::applicationFolder();
     QDir::setCurrent(applicationFolder);
-    MainForm window(applicationFolder);
+    MainWindow window(applicationFolder);
 #endif
     FirstPaint probe;
     window.installEventFilter(&probe);

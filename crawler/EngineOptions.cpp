@@ -131,6 +131,6 @@ QString engineHelpText(const QString& programName)
 
 QString engineVersionText()
 {
-    const ProductIdentity identity = InitialiseSettings();
+    const ProductIdentity identity = productIdentity();
     return identity.ProductCode + u" (" + identity.AppTitle + u" crawl engine) " + identity.AppVersion + u'\n';
 }

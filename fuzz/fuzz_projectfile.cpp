@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const ProductIdentity identity = InitialiseSettings();
+    static const ProductIdentity identity = productIdentity();
     ProjectSettings settings = defaultProjectSettings(identity);
     const QString text =
         decodeSystemText(QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));

@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RegexLimits limits;
     limits.matchLimit = 100'000;
     const bool ignoreCase = size % 2 == 0;
-    const RegexTestResult test = RegexTest(text, pattern, ignoreCase, true, limits);
+    const RegexTestResult test = regexTest(text, pattern, ignoreCase, limits);
     if (!test.ok() && test.matched)
         std::abort();
-    const RegexReplaceResult replaced = RegexReplace(text, QStringLiteral("<$1$&>"), pattern, ignoreCase, true, limits);
+    const RegexReplaceResult replaced = regexReplace(text, QStringLiteral("<$1$&>"), pattern, ignoreCase, true, limits);
     if (!replaced.ok() && !replaced.text.isEmpty())
         std::abort();
     return 0;

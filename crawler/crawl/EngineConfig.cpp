@@ -24,17 +24,17 @@ std::optional<bool> yesNo(const QString& value)
 
 void applyEngineLine(EngineConfig& config, const SettingLine& line)
 {
-    if (line.key == u"outputdir")
+    if (EngineContract::isKey(line.key, EngineContract::ProjectFileKey::OutputDir))
         config.outputDir = line.value;
-    else if (line.key == u"logfiledir")
+    else if (EngineContract::isKey(line.key, EngineContract::ProjectFileKey::LogFileDir))
         config.logFileDir = line.value;
-    else if (line.key == u"infostoredir")
+    else if (EngineContract::isKey(line.key, EngineContract::ProjectFileKey::InfoStoreDir))
         config.infoStoreDir = line.value;
-    else if (line.key == u"verbose")
+    else if (EngineContract::isKey(line.key, EngineContract::ProjectFileKey::Verbose))
         config.verbose = yesNo(line.value).value_or(config.verbose);
-    else if (line.key == u"createlogfile")
+    else if (EngineContract::isKey(line.key, EngineContract::ProjectFileKey::CreateLogFile))
         config.createLogFile = yesNo(line.value).value_or(config.createLogFile);
-    else if (line.key == u"saveframesets")
+    else if (EngineContract::isKey(line.key, EngineContract::ProjectFileKey::SaveFrameSets))
         config.saveFrameSets = yesNo(line.value).value_or(config.saveFrameSets);
 }
 
@@ -60,7 +60,7 @@ bool startIsInsideBase(const EngineConfig& config)
 EngineConfig engineConfigFromText(QStringView projectFileText)
 {
     EngineConfig config;
-    ResetProjectSettings(config.project, InitialiseSettings());
+    resetToDefaults(config.project, productIdentity());
     applyProjectFileText(config.project, projectFileText);
 
     for (const EngineContract::FixedLine& fixed : EngineContract::fixedProjectFileLines(config.project.ProjectName))
@@ -124,9 +124,9 @@ QStringList engineConfigProblems(const EngineConfig& config)
                             u"\" is not a valid regular expression: " + ignore.errorString();
     }
     const std::pair<QString, QString> folders[] = {
-        {u"OutputDir"_s, config.outputDir},
-        {u"LogFileDir"_s, config.logFileDir},
-        {u"InfoStoreDir"_s, config.infoStoreDir},
+        {EngineContract::keyName(EngineContract::ProjectFileKey::OutputDir), config.outputDir},
+        {EngineContract::keyName(EngineContract::ProjectFileKey::LogFileDir), config.logFileDir},
+        {EngineContract::keyName(EngineContract::ProjectFileKey::InfoStoreDir), config.infoStoreDir},
     };
     for (const auto& [key, value] : folders) {
         if (const QString problem = folderValueProblem(key, value); !problem.isEmpty())

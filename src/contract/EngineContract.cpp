@@ -76,18 +76,6 @@ QString logPathFromPointer(const QString& pointerContent)
     return logsFolderName() + u'/' + pointerContent;
 }
 
-QList<FixedLine> fixedProjectFileLines(const QString& projectName)
-{
-    return {
-        {u"OutputDir"_s, reportsFolderName() + u'/' + projectName},
-        {u"Verbose"_s, u"yes"_s},
-        {u"LogFileDir"_s, logsFolderName()},
-        {u"CreateLogFile"_s, u"yes"_s},
-        {u"InfoStoreDir"_s, infoStoreFolderName()},
-        {u"SaveFrameSets"_s, u"yes"_s},
-    };
-}
-
 QString completionPhrase()
 {
     return u"Crawl of project"_s;

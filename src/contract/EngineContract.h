@@ -1,11 +1,14 @@
 #pragma once
 
+#include "contract/ProjectFileKeys.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// What the job manager and the crawl engine agree on: the engine's executable and command line, and
-// the files through which the two talk. Both programs use this one definition.
+// What the job manager and the crawl engine agree on: the engine's executable and command line, the
+// files through which the two talk and the project file's keys (ProjectFileKeys.h). Both programs use
+// this one definition.
 //
 // The engine runs in the application folder; every relative name below is relative to it.
 namespace EngineContract {
@@ -35,14 +38,6 @@ QString lockFilePath(const QString& applicationFolder);
 QString reportFolderPath(const QString& applicationFolder, const QString& projectName);
 // "Logs/" followed by the pointer file's content, used exactly as read.
 QString logPathFromPointer(const QString& pointerContent);
-
-// The six setting lines of the project file that only the engine reads, in file order.
-struct FixedLine
-{
-    QString key;
-    QString value;
-};
-QList<FixedLine> fixedProjectFileLines(const QString& projectName);
 
 // The summary sentence of a completed crawl: "Crawl of project", a blank, the project as one token,
 // a blank, the time taken (no full stop in it) and a full stop. A log without the phrase, in exactly

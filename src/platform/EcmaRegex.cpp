@@ -1,6 +1,6 @@
 #include "EcmaRegex.h"
 
-#include "EcmaPatternTranslation.h"
+#include "platform/EcmaPatternTranslation.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -177,10 +177,8 @@ RegexSearch EcmaRegex::search(QStringView subject, qsizetype from, const RegexLi
     return result;
 }
 
-RegexTestResult RegexTest(QStringView text, const QString& pattern, bool ignoreCase, bool global,
-                          const RegexLimits& limits)
+RegexTestResult regexTest(QStringView text, const QString& pattern, bool ignoreCase, const RegexLimits& limits)
 {
-    Q_UNUSED(global);
     const EcmaRegex regex(pattern, ignoreCase);
     if (!regex.isValid())
         return {false, regex.errorString()};
@@ -258,7 +256,7 @@ void appendSubstitution(QString& out, QStringView subject, const RegexSearch& ma
 
 } // namespace
 
-RegexReplaceResult RegexReplace(QStringView text, const QString& replacement, const QString& pattern, bool ignoreCase,
+RegexReplaceResult regexReplace(QStringView text, const QString& replacement, const QString& pattern, bool ignoreCase,
                                 bool global, const RegexLimits& limits)
 {
     const EcmaRegex regex(pattern, ignoreCase);

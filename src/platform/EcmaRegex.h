@@ -72,13 +72,12 @@ struct RegexReplaceResult
     bool ok() const { return error.isEmpty(); }
 };
 
-// Whether pattern matches anywhere in text, as a fresh ECMAScript RegExp's test() would say.
-// The global flag has no effect on a single test of a fresh expression; it is accepted for symmetry.
-RegexTestResult RegexTest(QStringView text, const QString& pattern, bool ignoreCase, bool global,
-                          const RegexLimits& limits = {});
+// Whether pattern matches anywhere in text, as a fresh ECMAScript RegExp's test() would say (the
+// global flag makes no difference to a single test of a fresh expression, so there is none).
+RegexTestResult regexTest(QStringView text, const QString& pattern, bool ignoreCase, const RegexLimits& limits = {});
 
 // text with the matches of pattern replaced, as ECMAScript's String.prototype.replace with a fresh
 // RegExp: every match when global, else the first; "$1".."$99", "$&", "$`", "$'", "$$" and "$<name>"
 // in replacement; empty matches advance by one character.
-RegexReplaceResult RegexReplace(QStringView text, const QString& replacement, const QString& pattern, bool ignoreCase,
+RegexReplaceResult regexReplace(QStringView text, const QString& replacement, const QString& pattern, bool ignoreCase,
                                 bool global, const RegexLimits& limits = {});

@@ -14,7 +14,4 @@ QString applicationFolder();
 // The short (8.3) form of an existing path where the file system has one; elsewhere the path itself.
 QString shortPath(const QString& path);
 
-// The separator the platform's own paths use ("\" on Windows, "/" elsewhere).
-QChar nativeSeparator();
-
 } // namespace Platform

@@ -1,7 +1,6 @@
 #include "Platform.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 namespace Platform {
 
@@ -11,11 +10,6 @@ QString applicationFolder()
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     return folder;
-}
-
-QChar nativeSeparator()
-{
-    return QDir::separator();
 }
 
 } // namespace Platform

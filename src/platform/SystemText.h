@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IoError.h"
+#include "platform/IoError.h"
 
 #include <QByteArray>
 #include <QString>

@@ -61,7 +61,7 @@ qsizetype findOpening(QStringView log, qsizetype from)
 
 } // namespace
 
-QString ReadTextFile(const QString& path)
+QString readTextFile(const QString& path)
 {
     if (path.contains(QChar(u'\0')))
         return {}; // no file system has such a name
@@ -69,13 +69,13 @@ QString ReadTextFile(const QString& path)
     return text.ok() ? std::move(text.value()) : QString();
 }
 
-QString ReadLatestLog()
+QString readLatestLog()
 {
-    const QString pointer = ReadTextFile(EngineContract::logPointerFileName());
-    return ReadTextFile(EngineContract::logPathFromPointer(pointer));
+    const QString pointer = readTextFile(EngineContract::logPointerFileName());
+    return readTextFile(EngineContract::logPathFromPointer(pointer));
 }
 
-QString SummaryTimeTaken(const QString& log)
+QString summaryTimeTaken(const QString& log)
 {
     // A sentence opening at `at` fits when: at >= 1; the token after the opening is the longest run
     // of non-white-space there, is not empty and is followed by a blank (a shorter token would be
@@ -114,26 +114,26 @@ QString SummaryTimeTaken(const QString& log)
     return log.mid(timeStart, timeEnd - timeStart);
 }
 
-QString CompletedStatusText(QStringView timeTaken)
+QString completedStatusText(QStringView timeTaken)
 {
     return u"Time Taken: "_s + timeTaken + u"       Web Crawling Completed?: Yes";
 }
 
-QString NotCompletedStatusText()
+QString notCompletedStatusText()
 {
     return u"Time Taken: Unknown       Web Crawling Completed?: No"_s;
 }
 
-QString UnreadableLogText()
+QString unreadableLogText()
 {
     return u"<unable to read contents of log file>"_s;
 }
 
-LogViewText LogViewForLog(const QString& log)
+LogViewText logViewForLog(const QString& log)
 {
     if (log.isEmpty())
-        return {UnreadableLogText(), std::nullopt};
+        return {unreadableLogText(), std::nullopt};
     if (!log.contains(EngineContract::completionPhrase()))
-        return {log, NotCompletedStatusText()};
-    return {log, CompletedStatusText(SummaryTimeTaken(log))};
+        return {log, notCompletedStatusText()};
+    return {log, completedStatusText(summaryTimeTaken(log))};
 }

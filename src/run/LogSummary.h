@@ -10,11 +10,11 @@
 // The whole file at path as text in the system code page, line breaks as they are. A relative path
 // is resolved against the current folder. A file that is missing, is a folder or cannot be read
 // gives the empty text; nothing is ever created.
-QString ReadTextFile(const QString& path);
+QString readTextFile(const QString& path);
 
 // The engine's latest log: the log pointer file's content, used exactly as read, names the log in
 // the logs folder. Both are read relative to the current folder; any failure gives the empty text.
-QString ReadLatestLog();
+QString readLatestLog();
 
 // The time taken, from the summary sentence the engine writes on completion: "Crawl of project"
 // (any case), a blank, the project as one token of non-white-space characters, exactly one blank,
@@ -26,13 +26,13 @@ QString ReadLatestLog();
 //     [\s|\w|\W|\S]+Crawl of project [^\s]+ ([^\.]+)\.[\s|\w|\W|\S]+
 // gives under ECMAScript rules (ignore case, global), found in one pass over the log: time
 // proportional to its size and constant stack, whatever it holds.
-QString SummaryTimeTaken(const QString& log);
+QString summaryTimeTaken(const QString& log);
 
 // The status line of a log that holds the summary phrase, and of one that does not.
-QString CompletedStatusText(QStringView timeTaken);
-QString NotCompletedStatusText();
+QString completedStatusText(QStringView timeTaken);
+QString notCompletedStatusText();
 // What the viewer shows in place of a log that is empty or could not be read.
-QString UnreadableLogText();
+QString unreadableLogText();
 
 // The viewer's content for a log text: the text to show, and the status line when there is one
 // (an empty log leaves the status as it was). The summary phrase is looked for case-sensitively.
@@ -41,4 +41,4 @@ struct LogViewText
     QString content;
     std::optional<QString> status;
 };
-LogViewText LogViewForLog(const QString& log);
+LogViewText logViewForLog(const QString& log);

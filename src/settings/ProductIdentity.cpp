@@ -8,7 +8,7 @@ namespace {
 constexpr QStringView MakerServer = u"www.kestrow.example";
 } // namespace
 
-ProductIdentity InitialiseSettings()
+ProductIdentity productIdentity()
 {
     ProductIdentity identity;
     identity.AppTitle = u"Kestrow"_s;

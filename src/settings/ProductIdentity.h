@@ -15,4 +15,4 @@ struct ProductIdentity
 
 // The six constants, set in this order: AppTitle, AppVersion, ProductCode, ProductPageURL,
 // AppDescription, UpdateCheckURL (the last one put together from ProductCode and AppVersion).
-ProductIdentity InitialiseSettings();
+ProductIdentity productIdentity();

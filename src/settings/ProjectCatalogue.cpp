@@ -25,7 +25,7 @@ std::optional<QString> catalogueEntryForFileName(const QString& fileName)
     return lower;
 }
 
-QStringList ListProjectFiles(const QString& folder)
+QStringList listProjectFiles(const QString& folder)
 {
     QStringList entries;
     // QDirIterator gives the file system's own order; QDir::entryList would sort.

@@ -16,7 +16,7 @@ std::optional<QString> catalogueEntryForFileName(const QString& fileName);
 // The entries of the files directly in folder (not of sub-folders), in the order in which the file
 // system enumerates the folder: no sorting, trimming or removal of duplicates. A folder that cannot
 // be read gives no entries.
-QStringList ListProjectFiles(const QString& folder);
+QStringList listProjectFiles(const QString& folder);
 
 // The project file an entry names: folder + "/" + entry + ".ini". Entries are lower case, but a
 // case-sensitive file system keeps the case the file was saved with, so where that exact file is

@@ -1,5 +1,6 @@
 #include "ProjectFileReader.h"
 
+#include "contract/ProjectFileKeys.h"
 #include "platform/EcmaRegex.h"
 #include "platform/SystemText.h"
 
@@ -53,7 +54,7 @@ void forEachProjectFileLine(QStringView text, const std::function<void(QStringVi
 std::optional<SettingLine> parseSettingLine(QStringView line)
 {
     static const QString settingLineTest = u"^\\s*\\["_s;
-    if (!RegexTest(line, settingLineTest, true, true).matched)
+    if (!regexTest(line, settingLineTest, true).matched)
         return std::nullopt;
     static const QString separator = u" = "_s;
     const qsizetype at = line.indexOf(separator);
@@ -65,81 +66,109 @@ std::optional<SettingLine> parseSettingLine(QStringView line)
 
 namespace {
 
+using Key = EngineContract::ProjectFileKey;
+
 // Applies setting lines one after another. The user-agent search keeps an index of the list's
 // entries by their lower-cased text, so a file with many user-agent lines loads in linear time;
 // the index gives the same answer as comparing with every entry and keeping the last equal one.
 class SettingApplier
 {
 public:
-    explicit SettingApplier(ProjectSettings& settings) : s(settings) {}
+    explicit SettingApplier(ProjectSettings& settings) : m_settings(settings) {}
 
     void apply(const SettingLine& line);
 
 private:
     void applyUserAgent(const QString& value);
 
-    ProjectSettings& s;
+    ProjectSettings& m_settings;
     QHash<QString, int> m_agentIndex;
     bool m_indexed = false;
 };
 
 void SettingApplier::apply(const SettingLine& line)
 {
-    const QString& key = line.key;
+    const std::optional<Key> key = EngineContract::keyFromLowerCase(line.key);
+    if (!key)
+        return; // a key that names no setting sets nothing
     const QString& value = line.value;
     const bool yes = value == u"yes";
     const bool no = value == u"no";
 
-    if (key == u"projectname")
-        s.ProjectName = value;
-    else if (key == u"starturl")
-        s.StartURL = value;
-    else if (key == u"baseurl")
-        s.BaseURL = value;
-    else if (key == u"ignoreurlsstring")
-        s.IgnoreURLsString = value;
-    else if (key == u"tocprefix")
-        s.TOCPrefix = value;
-    else if (key == u"useurlquerystrings")
-        s.UseURLQueryStrings = s.UseURLQueryStrings || yes;
-    else if (key == u"casesensitiveserver")
-        s.CaseSensitiveServer = s.CaseSensitiveServer || yes;
-    else if (key == u"checksiteinternallinks")
-        s.CheckSiteInternalLinks = s.CheckSiteInternalLinks && !no;
-    else if (key == u"checksiteexternallinks")
-        s.CheckSiteExternalLinks = s.CheckSiteExternalLinks && !no;
-    else if (key == u"userobotsmetatag")
-        s.UseRobotsMetaTag = s.UseRobotsMetaTag && !no;
-    else if (key == u"userobotstextfile")
-        s.UseRobotsTextFile = s.UseRobotsTextFile && !no;
-    else if (key == u"htmlhelpoutput")
-        s.HTMLHelpOutput = !no;
-    else if (key == u"htmlhelpprog")
-        s.HTMLHelpProg = value;
-    else if (key == u"htmlhelpdisplaytype")
-        s.HTMLHelpDisplayType.selected = value.toLower() == u"books" ? 1 : 0;
-    else if (key == u"createjavascriptsearchfacility")
-        s.CreateJavaScriptSearchFacility = yes ? true : no ? false : s.CreateJavaScriptSearchFacility;
-    else if (key == u"useragent")
+    switch (*key) {
+    case Key::ProjectName:
+        m_settings.ProjectName = value;
+        break;
+    case Key::StartURL:
+        m_settings.StartURL = value;
+        break;
+    case Key::BaseURL:
+        m_settings.BaseURL = value;
+        break;
+    case Key::IgnoreURLsString:
+        m_settings.IgnoreURLsString = value;
+        break;
+    case Key::TOCPrefix:
+        m_settings.TOCPrefix = value;
+        break;
+    case Key::UseURLQueryStrings:
+        m_settings.UseURLQueryStrings = m_settings.UseURLQueryStrings || yes;
+        break;
+    case Key::CaseSensitiveServer:
+        m_settings.CaseSensitiveServer = m_settings.CaseSensitiveServer || yes;
+        break;
+    case Key::CheckSiteInternalLinks:
+        m_settings.CheckSiteInternalLinks = m_settings.CheckSiteInternalLinks && !no;
+        break;
+    case Key::CheckSiteExternalLinks:
+        m_settings.CheckSiteExternalLinks = m_settings.CheckSiteExternalLinks && !no;
+        break;
+    case Key::UseRobotsMetaTag:
+        m_settings.UseRobotsMetaTag = m_settings.UseRobotsMetaTag && !no;
+        break;
+    case Key::UseRobotsTextFile:
+        m_settings.UseRobotsTextFile = m_settings.UseRobotsTextFile && !no;
+        break;
+    case Key::HTMLHelpOutput:
+        m_settings.HTMLHelpOutput = !no;
+        break;
+    case Key::HTMLHelpProg:
+        m_settings.HTMLHelpProg = value;
+        break;
+    case Key::HTMLHelpDisplayType:
+        m_settings.HTMLHelpDisplayType.selected = value.toLower() == u"books" ? 1 : 0;
+        break;
+    case Key::CreateJavaScriptSearchFacility:
+        m_settings.CreateJavaScriptSearchFacility = yes ? true : no ? false : m_settings.CreateJavaScriptSearchFacility;
+        break;
+    case Key::UserAgent:
         applyUserAgent(value);
-    // any other key (the fixed engine lines among them) sets nothing
+        break;
+    case Key::OutputDir:
+    case Key::Verbose:
+    case Key::LogFileDir:
+    case Key::CreateLogFile:
+    case Key::InfoStoreDir:
+    case Key::SaveFrameSets:
+        break; // the engine's own lines
+    }
 }
 
 void SettingApplier::applyUserAgent(const QString& value)
 {
     if (!m_indexed) {
-        for (int i = 0; i < s.UserAgent.entries.size(); ++i)
-            m_agentIndex.insert(s.UserAgent.entries.at(i).toLower(), i); // a later equal entry replaces
+        for (int i = 0; i < m_settings.UserAgent.entries.size(); ++i)
+            m_agentIndex.insert(m_settings.UserAgent.entries.at(i).toLower(), i); // a later equal entry replaces
         m_indexed = true;
     }
     const QString wanted = value.toLower();
     if (const auto found = m_agentIndex.constFind(wanted); found != m_agentIndex.cend()) {
-        s.UserAgent.selected = *found;
+        m_settings.UserAgent.selected = *found;
         return;
     }
-    s.UserAgent.entries.append(value);
-    s.UserAgent.selected = static_cast<int>(s.UserAgent.entries.size() - 1);
-    m_agentIndex.insert(wanted, s.UserAgent.selected);
+    m_settings.UserAgent.entries.append(value);
+    m_settings.UserAgent.selected = static_cast<int>(m_settings.UserAgent.entries.size() - 1);
+    m_agentIndex.insert(wanted, m_settings.UserAgent.selected);
 }
 
 } // namespace
@@ -153,7 +182,7 @@ void applyProjectFileText(ProjectSettings& settings, QStringView text)
     });
 }
 
-IoStatus LoadProjectFile(const QString& path, ProjectSettings& settings)
+IoStatus readProjectFile(const QString& path, ProjectSettings& settings)
 {
     const IoResult<QString> text = readSystemTextFile(path);
     if (!text.ok())

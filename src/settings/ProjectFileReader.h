@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/IoError.h"
-#include "ProjectSettings.h"
+#include "settings/ProjectSettings.h"
 
 #include <QString>
 #include <QStringView>
@@ -31,4 +31,4 @@ void applyProjectFileText(ProjectSettings& settings, QStringView text);
 // Reads the project file at path (system code page) and applies its setting lines. The caller resets
 // the settings first. A file that cannot be opened or read is returned as an error, with the settings
 // left as they were.
-IoStatus LoadProjectFile(const QString& path, ProjectSettings& settings);
+IoStatus readProjectFile(const QString& path, ProjectSettings& settings);

@@ -2,11 +2,13 @@
 
 #include "contract/EngineContract.h"
 #include "platform/SystemText.h"
-#include "ProjectName.h"
+#include "settings/ProjectName.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using Key = EngineContract::ProjectFileKey;
 
 QString yesNo(bool on)
 {
@@ -15,35 +17,38 @@ QString yesNo(bool on)
 
 } // namespace
 
-QString BuildProjectFileText(const ProjectSettings& s, const ProductIdentity& identity)
+QString buildProjectFileText(const ProjectSettings& s, const ProductIdentity& identity)
 {
     QString text;
     const auto line = [&text](const QString& content) { text += content + u"\r\n"; };
-    const auto setting = [&line](const QString& key, const QString& value) { line(u'[' + key + u"] = " + value); };
+    const auto keyedLine = [&line](const QString& key, const QString& value) { line(u'[' + key + u"] = " + value); };
+    const auto setting = [&keyedLine](Key key, const QString& value) {
+        keyedLine(EngineContract::keyName(key), value);
+    };
 
     line(u'#' + identity.AppTitle + u' ' + identity.AppVersion);
     line(u'#' + identity.ProductPageURL);
-    setting(u"ProjectName"_s, s.ProjectName);
-    setting(u"StartURL"_s, s.StartURL);
-    setting(u"BaseURL"_s, s.BaseURL);
-    setting(u"IgnoreURLsString"_s, s.IgnoreURLsString);
-    setting(u"UseURLQueryStrings"_s, yesNo(s.UseURLQueryStrings));
-    setting(u"CaseSensitiveServer"_s, yesNo(s.CaseSensitiveServer));
-    setting(u"CheckSiteInternalLinks"_s, yesNo(s.CheckSiteInternalLinks));
-    setting(u"CheckSiteExternalLinks"_s, yesNo(s.CheckSiteExternalLinks));
-    setting(u"UseRobotsMetaTag"_s, yesNo(s.UseRobotsMetaTag));
-    setting(u"UseRobotsTextFile"_s, yesNo(s.UseRobotsTextFile));
-    setting(u"HTMLHelpOutput"_s, yesNo(s.HTMLHelpOutput));
+    setting(Key::ProjectName, s.ProjectName);
+    setting(Key::StartURL, s.StartURL);
+    setting(Key::BaseURL, s.BaseURL);
+    setting(Key::IgnoreURLsString, s.IgnoreURLsString);
+    setting(Key::UseURLQueryStrings, yesNo(s.UseURLQueryStrings));
+    setting(Key::CaseSensitiveServer, yesNo(s.CaseSensitiveServer));
+    setting(Key::CheckSiteInternalLinks, yesNo(s.CheckSiteInternalLinks));
+    setting(Key::CheckSiteExternalLinks, yesNo(s.CheckSiteExternalLinks));
+    setting(Key::UseRobotsMetaTag, yesNo(s.UseRobotsMetaTag));
+    setting(Key::UseRobotsTextFile, yesNo(s.UseRobotsTextFile));
+    setting(Key::HTMLHelpOutput, yesNo(s.HTMLHelpOutput));
     if (s.HTMLHelpOutput) {
-        setting(u"HTMLHelpProg"_s, s.HTMLHelpProg);
-        setting(u"HTMLHelpDisplayType"_s, s.HTMLHelpDisplayType.selectedText());
+        setting(Key::HTMLHelpProg, s.HTMLHelpProg);
+        setting(Key::HTMLHelpDisplayType, s.HTMLHelpDisplayType.selectedText());
     }
-    setting(u"CreateJavaScriptSearchFacility"_s, yesNo(s.CreateJavaScriptSearchFacility));
-    setting(u"UserAgent"_s, s.UserAgent.selectedText());
+    setting(Key::CreateJavaScriptSearchFacility, yesNo(s.CreateJavaScriptSearchFacility));
+    setting(Key::UserAgent, s.UserAgent.selectedText());
     if (!s.TOCPrefix.isEmpty())
-        setting(u"TOCPrefix"_s, s.TOCPrefix);
+        setting(Key::TOCPrefix, s.TOCPrefix);
     for (const EngineContract::FixedLine& fixed : EngineContract::fixedProjectFileLines(s.ProjectName))
-        setting(fixed.key, fixed.value);
+        keyedLine(fixed.key, fixed.value);
     return text;
 }
 
@@ -52,10 +57,10 @@ QString projectFileName(const QString& projectName)
     return projectName + u".ini";
 }
 
-IoStatus SaveProjectFile(const ProjectSettings& settings, const ProductIdentity& identity)
+IoStatus saveProjectFile(const ProjectSettings& settings, const ProductIdentity& identity)
 {
     const QString path = projectFileName(settings.ProjectName);
     if (const QString problem = projectNameProblem(settings.ProjectName); !problem.isEmpty())
         return IoError{path, problem};
-    return writeSystemTextFileAtomically(path, BuildProjectFileText(settings, identity));
+    return writeSystemTextFileAtomically(path, buildProjectFileText(settings, identity));
 }

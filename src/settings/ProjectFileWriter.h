@@ -1,14 +1,14 @@
 #pragma once
 
 #include "platform/IoError.h"
-#include "ProductIdentity.h"
-#include "ProjectSettings.h"
+#include "settings/ProductIdentity.h"
+#include "settings/ProjectSettings.h"
 
 #include <QString>
 
 // The complete text of the project file for these settings: two header lines, the setting lines
 // and the six fixed engine lines, each ended by CR LF.
-QString BuildProjectFileText(const ProjectSettings& settings, const ProductIdentity& identity);
+QString buildProjectFileText(const ProjectSettings& settings, const ProductIdentity& identity);
 
 // The file name the project is saved under: the project name followed by ".ini", exactly as typed.
 QString projectFileName(const QString& projectName);
@@ -16,4 +16,4 @@ QString projectFileName(const QString& projectName);
 // Writes <ProjectName>.ini in the current folder, in the system code page, replacing an existing
 // file atomically. A name that cannot be a file name, or any write failure, is returned with the
 // path and the reason; an existing file is then left as it was.
-IoStatus SaveProjectFile(const ProjectSettings& settings, const ProductIdentity& identity);
+IoStatus saveProjectFile(const ProjectSettings& settings, const ProductIdentity& identity);

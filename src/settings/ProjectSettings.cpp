@@ -39,7 +39,7 @@ QStringList htmlHelpDisplayTypeEntries()
     return {u"Folders"_s, u"Books"_s};
 }
 
-void ResetProjectSettings(ProjectSettings& settings, const ProductIdentity& identity)
+void resetToDefaults(ProjectSettings& settings, const ProductIdentity& identity)
 {
     settings.ProjectName.clear();
     settings.StartURL.clear();
@@ -61,6 +61,6 @@ void ResetProjectSettings(ProjectSettings& settings, const ProductIdentity& iden
 ProjectSettings defaultProjectSettings(const ProductIdentity& identity)
 {
     ProjectSettings settings;
-    ResetProjectSettings(settings, identity);
+    resetToDefaults(settings, identity);
     return settings;
 }

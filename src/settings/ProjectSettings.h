@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProductIdentity.h"
+#include "settings/ProductIdentity.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,7 +53,7 @@ QStringList userAgentEntries(const ProductIdentity& identity);
 QStringList htmlHelpDisplayTypeEntries();
 
 // Every field but TOCPrefix to its default; both lists rebuilt with entry 0 selected.
-void ResetProjectSettings(ProjectSettings& settings, const ProductIdentity& identity);
+void resetToDefaults(ProjectSettings& settings, const ProductIdentity& identity);
 
 // The settings as the program starts: every field at its default and an empty TOCPrefix.
 ProjectSettings defaultProjectSettings(const ProductIdentity& identity);

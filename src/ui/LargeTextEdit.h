@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SegmentLayouts.h"
-#include "TextSegments.h"
+#include "ui/SegmentLayouts.h"
+#include "ui/TextSegments.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

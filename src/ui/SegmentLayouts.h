@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextSegments.h"
+#include "ui/TextSegments.h"
 
 #include <QFont>
 #include <QTextLayout>

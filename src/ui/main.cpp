@@ -1,5 +1,5 @@
-#include "MainForm.h"
 #include "platform/Platform.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
     const QString applicationFolder = Platform::applicationFolder();
     QDir::setCurrent(applicationFolder);
 
-    MainForm window(applicationFolder);
+    MainWindow window(applicationFolder);
     window.show();
     return QApplication::exec();
 }

@@ -1,5 +1,5 @@
 #include "contract/EngineContract.h"
-#include "platform/EcmaRegex.h"
+#include "run/LogSummary.h"
 
 #include <QTest>
 
@@ -13,9 +13,11 @@ private Q_SLOTS:
     void startsTheEngineWithTheProjectFile_data();
     void startsTheEngineWithTheProjectFile();
     void namesTheFilesBothSidesUse();
+    void projectFileKeysAreReadInAnyCase();
     void timeTakenInWords_data();
     void timeTakenInWords();
-    void summarySentenceReadsBackAsCompleted_data();
+    void projectTokenIsOneWord_data();
+    void projectTokenIsOneWord();
     void summarySentenceReadsBackAsCompleted();
 };
 
@@ -55,6 +57,23 @@ void TestEngineContract::namesTheFilesBothSidesUse()
     QCOMPARE(fixed.first().value, u"Reports/shop"_s);
 }
 
+void TestEngineContract::projectFileKeysAreReadInAnyCase()
+{
+    using EngineContract::ProjectFileKey;
+    QCOMPARE(EngineContract::keyName(ProjectFileKey::StartURL), u"StartURL"_s);
+    QVERIFY(EngineContract::isKey(u"starturl", ProjectFileKey::StartURL));
+    QVERIFY(EngineContract::isKey(u"STARTURL", ProjectFileKey::StartURL));
+    QVERIFY(!EngineContract::isKey(u"starturls", ProjectFileKey::StartURL));
+    QVERIFY(!EngineContract::isKey(u"baseurl", ProjectFileKey::StartURL));
+    for (int i = 0; i <= int(ProjectFileKey::SaveFrameSets); ++i) {
+        const auto key = ProjectFileKey(i);
+        QVERIFY2(EngineContract::keyFromLowerCase(EngineContract::keyName(key).toLower()) == key,
+                 qPrintable(EngineContract::keyName(key)));
+    }
+    QVERIFY(!EngineContract::keyFromLowerCase(u"comment"_s));
+    QVERIFY(!EngineContract::keyFromLowerCase(u"StartURL"_s)); // callers lower-case first
+}
+
 void TestEngineContract::timeTakenInWords_data()
 {
     QTest::addColumn<qint64>("seconds");
@@ -73,25 +92,31 @@ void TestEngineContract::timeTakenInWords()
     QCOMPARE(EngineContract::timeTakenText(seconds), words);
 }
 
-void TestEngineContract::summarySentenceReadsBackAsCompleted_data()
+void TestEngineContract::projectTokenIsOneWord_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << u"shop"_s;
-    QTest::newRow("blanks") << u"my big shop"_s;
-    QTest::newRow("empty") << QString();
-    QTest::newRow("dots") << u"www.shop.example"_s;
+    QTest::addColumn<QString>("token");
+    QTest::newRow("plain") << u"shop"_s << u"shop"_s;
+    QTest::newRow("blanks") << u"my big shop"_s << u"my_big_shop"_s;
+    QTest::newRow("tab and line break") << u"a\tb\r\nc"_s << u"a_b__c"_s;
+    QTest::newRow("empty") << QString() << u"-"_s;
+    QTest::newRow("dots kept") << u"www.shop.example"_s << u"www.shop.example"_s;
+}
+
+void TestEngineContract::projectTokenIsOneWord()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, token);
+    QCOMPARE(EngineContract::summaryProjectToken(name), token);
+    QCOMPARE(EngineContract::summarySentence(name, 65), u"Crawl of project "_s + token + u" 1 minute 5 seconds.");
 }
 
 void TestEngineContract::summarySentenceReadsBackAsCompleted()
 {
-    // The log viewer's summary pattern must find exactly the time taken in the engine's sentence.
-    QFETCH(QString, name);
-    const QString log = u"Starting crawl\r\n"_s + EngineContract::summarySentence(name, 65) + u"\r\n";
-    QVERIFY(log.contains(EngineContract::completionPhrase()));
-    const RegexReplaceResult summary =
-        RegexReplace(log, u"$1"_s, u"[\\s|\\w|\\W|\\S]+Crawl of project [^\\s]+ ([^\\.]+)\\.[\\s|\\w|\\W|\\S]+"_s, true, true);
-    QVERIFY(summary.ok());
-    QCOMPARE(summary.text, u"1 minute 5 seconds"_s);
+    // The engine writes the sentence, the log viewer reads it (its rules: tst_logsummary).
+    const QString log = u"Starting crawl\r\n"_s + EngineContract::summarySentence(u"my big shop"_s, 65) + u"\r\n";
+    QCOMPARE(summaryTimeTaken(log), EngineContract::timeTakenText(65));
+    QCOMPARE(logViewForLog(log).status.value_or(QString()), completedStatusText(EngineContract::timeTakenText(65)));
 }
 
 QTEST_GUILESS_MAIN(TestEngineContract)

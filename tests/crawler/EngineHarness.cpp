@@ -13,7 +13,7 @@
 
 using namespace Qt::StringLiterals;
 
-EngineHarness::EngineHarness() : settings(defaultProjectSettings(InitialiseSettings()))
+EngineHarness::EngineHarness() : settings(defaultProjectSettings(productIdentity()))
 {
     settings.ProjectName = u"site"_s;
     QDir().mkpath(folder());
@@ -21,7 +21,7 @@ EngineHarness::EngineHarness() : settings(defaultProjectSettings(InitialiseSetti
 
 void EngineHarness::writeProject(const QList<QPair<QString, QString>>& replacements)
 {
-    QString text = BuildProjectFileText(settings, InitialiseSettings());
+    QString text = buildProjectFileText(settings, productIdentity());
     for (const auto& [from, to] : replacements)
         text.replace(from, to);
     QFile file(path(settings.ProjectName + u".ini"));
@@ -152,6 +152,6 @@ QString summaryTimeOf(const QString& log)
 {
     if (!log.contains(EngineContract::completionPhrase()))
         return {};
-    const QString time = SummaryTimeTaken(log); // the job manager's own reading
+    const QString time = summaryTimeTaken(log); // the job manager's own reading
     return time != log ? time : QString();
 }

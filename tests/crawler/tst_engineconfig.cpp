@@ -27,7 +27,7 @@ private Q_SLOTS:
 
 void TestEngineConfig::readsTheJobManagersProjectFile()
 {
-    const ProductIdentity identity = InitialiseSettings();
+    const ProductIdentity identity = productIdentity();
     ProjectSettings settings = defaultProjectSettings(identity);
     settings.ProjectName = u"shop"_s;
     settings.StartURL = u"http://shop.example/"_s;
@@ -36,7 +36,7 @@ void TestEngineConfig::readsTheJobManagersProjectFile()
     settings.CheckSiteExternalLinks = false;
     settings.UserAgent.selected = 1;
     settings.TOCPrefix = u"Shop: "_s;
-    const EngineConfig config = engineConfigFromText(BuildProjectFileText(settings, identity));
+    const EngineConfig config = engineConfigFromText(buildProjectFileText(settings, identity));
     QCOMPARE(config.project.StartURL, settings.StartURL);
     QCOMPARE(config.project.IgnoreURLsString, settings.IgnoreURLsString);
     QVERIFY(config.project.UseURLQueryStrings);

@@ -43,13 +43,13 @@ void TestRunEndToEnd::runFollowedToViewLogAndViewOutput()
     QVERIFY(QDir::setCurrent(folder));
     const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
 
-    const ProductIdentity identity = InitialiseSettings();
+    const ProductIdentity identity = productIdentity();
     ProjectSettings settings = defaultProjectSettings(identity);
     settings.ProjectName = u"local site"_s;
     settings.StartURL = site.url(u"/"_s);
     QVERIFY(!checkRunUrls(settings.StartURL, settings.BaseURL));
     QVERIFY(!createReportFolder(folder, settings.ProjectName));
-    QVERIFY(!SaveProjectFile(settings, identity));
+    QVERIFY(!saveProjectFile(settings, identity));
 
     RunMonitor monitor(EngineContract::lockFilePath(folder));
     QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
@@ -61,7 +61,7 @@ void TestRunEndToEnd::runFollowedToViewLogAndViewOutput()
     QCOMPARE(monitor.interval(), RunMonitor::PollMs);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30'000);
 
-    const LogViewText view = LogViewForLog(ReadLatestLog());
+    const LogViewText view = logViewForLog(readLatestLog());
     QVERIFY(view.status.has_value());
     QVERIFY2(view.status->startsWith(u"Time Taken: "_s) && view.status->endsWith(u"Web Crawling Completed?: Yes"_s),
              qPrintable(*view.status));

@@ -67,11 +67,9 @@ void TestRegex::testMatchesLikeEcmaScript()
     QFETCH(bool, ignoreCase);
     QFETCH(bool, expected);
 
-    for (const bool global : {true, false}) {
-        const RegexTestResult result = RegexTest(text, pattern, ignoreCase, global);
-        QVERIFY2(result.ok(), qPrintable(result.error));
-        QCOMPARE(result.matched, expected);
-    }
+    const RegexTestResult result = regexTest(text, pattern, ignoreCase);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.matched, expected);
 }
 
 void TestRegex::replaceMatchesLikeEcmaScript_data()
@@ -116,7 +114,7 @@ void TestRegex::replaceMatchesLikeEcmaScript()
     QFETCH(bool, global);
     QFETCH(QString, expected);
 
-    const RegexReplaceResult result = RegexReplace(text, replacement, pattern, true, global);
+    const RegexReplaceResult result = regexReplace(text, replacement, pattern, true, global);
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.text, expected);
 }
@@ -134,10 +132,10 @@ void TestRegex::patternErrorsAreResultsNotCrashes_data()
 void TestRegex::patternErrorsAreResultsNotCrashes()
 {
     QFETCH(QString, pattern);
-    const RegexTestResult test = RegexTest(u"abc"_s, pattern, true, true);
+    const RegexTestResult test = regexTest(u"abc"_s, pattern, true);
     QVERIFY(!test.ok());
     QVERIFY(!test.matched);
-    const RegexReplaceResult replace = RegexReplace(u"abc"_s, u"$1"_s, pattern, true, true);
+    const RegexReplaceResult replace = regexReplace(u"abc"_s, u"$1"_s, pattern, true, true);
     QVERIFY(!replace.ok());
     QVERIFY(replace.text.isEmpty());
 }
@@ -146,10 +144,10 @@ void TestRegex::runawayBacktrackingStopsWithAnError()
 {
     // Nested quantifiers on a text that almost matches backtrack exponentially.
     const QString text = QString(40, u'a') + u'!';
-    const RegexTestResult test = RegexTest(text, u"^(a+)+$"_s, false, false);
+    const RegexTestResult test = regexTest(text, u"^(a+)+$"_s, false);
     QVERIFY(!test.ok());
     QVERIFY(!test.matched);
-    const RegexReplaceResult replace = RegexReplace(text, u"x"_s, u"(a|aa)+$"_s, false, true);
+    const RegexReplaceResult replace = regexReplace(text, u"x"_s, u"(a|aa)+$"_s, false, true);
     QVERIFY(!replace.ok());
 }
 
@@ -157,7 +155,7 @@ void TestRegex::deepRepetitionOnLongTextNeverCrashes()
 {
     // A group repeated once per character: engines that recurse per repetition overflow the stack.
     const QString text = QString(2'000'000, u'a') + u'c';
-    const RegexTestResult result = RegexTest(text, u"(a|b)*c"_s, false, false);
+    const RegexTestResult result = regexTest(text, u"(a|b)*c"_s, false);
     QVERIFY(!result.ok() || result.matched);
 }
 

@@ -18,7 +18,7 @@ const QString SummaryPattern = u"[\\s|\\w|\\W|\\S]+Crawl of project [^\\s]+ ([^\
 
 QString referenceTimeTaken(const QString& log)
 {
-    const RegexReplaceResult result = RegexReplace(log, u"$1"_s, SummaryPattern, true, true);
+    const RegexReplaceResult result = regexReplace(log, u"$1"_s, SummaryPattern, true, true);
     [&] { QVERIFY2(result.ok(), qPrintable(result.error)); }();
     return result.text;
 }
@@ -132,7 +132,7 @@ void TestLogSummary::takesTheTimeFromTheLastFittingSentence()
 
     if (expected.isNull())
         expected = log;
-    QCOMPARE(SummaryTimeTaken(log), expected);
+    QCOMPARE(summaryTimeTaken(log), expected);
     QCOMPARE(referenceTimeTaken(log), expected);
 }
 
@@ -146,7 +146,7 @@ void TestLogSummary::agreesWithTheRegexOnGeneratedLogs()
         const QString expected = referenceTimeTaken(log);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(SummaryTimeTaken(log), expected);
+        QCOMPARE(summaryTimeTaken(log), expected);
         if (expected != log)
             ++fitting;
     }
@@ -161,14 +161,14 @@ void TestLogSummary::scansLongLogsInOnePass()
     QString noFullStop = u"start\r\n"_s;
     while (noFullStop.size() < 2'000'000)
         noFullStop += u"Crawl of project shop fetched http://shop/a/b?c=d\r\n"_s;
-    QCOMPARE(SummaryTimeTaken(noFullStop), noFullStop);
+    QCOMPARE(summaryTimeTaken(noFullStop), noFullStop);
 
     // Openings whose tokens never end in a blank, then one that fits at the very end.
     QString longTokens = u"start "_s;
     while (longTokens.size() < 2'000'000)
         longTokens += u"Crawl of project "_s + QString(500, u'x') + u'\n';
     longTokens += u"Crawl of project shop 17 minutes 3 seconds.\r\n"_s;
-    QCOMPARE(SummaryTimeTaken(longTokens), u"17 minutes 3 seconds"_s);
+    QCOMPARE(summaryTimeTaken(longTokens), u"17 minutes 3 seconds"_s);
 }
 
 void TestLogSummary::buildsTheViewerContent_data()
@@ -198,7 +198,7 @@ void TestLogSummary::buildsTheViewerContent()
     QFETCH(QString, content);
     QFETCH(Status, status);
 
-    const LogViewText view = LogViewForLog(log);
+    const LogViewText view = logViewForLog(log);
     QCOMPARE(view.content, content);
     QCOMPARE(view.status, status);
 }
@@ -242,7 +242,7 @@ void TestLogSummary::readsTheLogThePointerNames()
         writeFile(u"KSW.act"_s, pointer);
     const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    QCOMPARE(ReadLatestLog(), expected);
+    QCOMPARE(readLatestLog(), expected);
     // Reading creates nothing, not even a missing pointer file.
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }

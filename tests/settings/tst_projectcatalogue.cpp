@@ -126,22 +126,22 @@ void TestProjectCatalogue::listsOwnFilesInEnumerationOrder()
             expected.append(projects.value(name));
     }
     QCOMPARE(expected.size(), projects.size());
-    QCOMPARE(ListProjectFiles(m_dir->path()), expected);
+    QCOMPARE(listProjectFiles(m_dir->path()), expected);
 }
 
 void TestProjectCatalogue::keepsDuplicateEntries()
 {
     for (const QString& name : {u"a.ini"_s, u"A.INI"_s, u"a.ini.ini"_s})
         createFile(m_dir->filePath(name));
-    QCOMPARE(ListProjectFiles(m_dir->path()), (QStringList{u"a"_s, u"a"_s, u"a"_s}));
+    QCOMPARE(listProjectFiles(m_dir->path()), (QStringList{u"a"_s, u"a"_s, u"a"_s}));
 }
 
 void TestProjectCatalogue::folderWithoutProjectsGivesNoEntries()
 {
-    QVERIFY(ListProjectFiles(m_dir->path()).isEmpty());
+    QVERIFY(listProjectFiles(m_dir->path()).isEmpty());
     createFile(m_dir->filePath(u"notes.txt"_s));
-    QVERIFY(ListProjectFiles(m_dir->path()).isEmpty());
-    QVERIFY(ListProjectFiles(m_dir->filePath(u"missing"_s)).isEmpty());
+    QVERIFY(listProjectFiles(m_dir->path()).isEmpty());
+    QVERIFY(listProjectFiles(m_dir->filePath(u"missing"_s)).isEmpty());
 }
 
 void TestProjectCatalogue::resolvesEntryToFile_data()

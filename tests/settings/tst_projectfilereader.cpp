@@ -15,7 +15,7 @@ namespace {
 // The settings a load starts from: the reset's defaults, with a TOC prefix left from before.
 ProjectSettings startingPoint()
 {
-    ProjectSettings s = defaultProjectSettings(InitialiseSettings());
+    ProjectSettings s = defaultProjectSettings(productIdentity());
     s.TOCPrefix = u"before"_s;
     return s;
 }
@@ -153,7 +153,7 @@ void TestProjectFileReader::appliesTheReaderRules()
     file.close();
 
     ProjectSettings settings = startingPoint();
-    QVERIFY(!LoadProjectFile(path, settings));
+    QVERIFY(!readProjectFile(path, settings));
     QCOMPARE(settings, expected);
 }
 
@@ -162,7 +162,7 @@ void TestProjectFileReader::roundTripGivesTheSameSettings_data()
     QTest::addColumn<ProjectSettings>("saved");
     QTest::addColumn<ProjectSettings>("expected");
 
-    const ProductIdentity id = InitialiseSettings();
+    const ProductIdentity id = productIdentity();
     ProjectSettings everything = defaultProjectSettings(id);
     everything.ProjectName = u"Intranet site"_s;
     everything.StartURL = u"http://intranet.example/start.htm"_s;
@@ -207,13 +207,13 @@ void TestProjectFileReader::roundTripGivesTheSameSettings()
 
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir->path()));
-    const ProductIdentity id = InitialiseSettings();
-    const IoStatus saveStatus = SaveProjectFile(saved, id);
+    const ProductIdentity id = productIdentity();
+    const IoStatus saveStatus = saveProjectFile(saved, id);
     QDir::setCurrent(previous);
     QVERIFY(!saveStatus);
 
     ProjectSettings loaded = startingPoint();
-    QVERIFY(!LoadProjectFile(m_dir->filePath(projectFileName(saved.ProjectName)), loaded));
+    QVERIFY(!readProjectFile(m_dir->filePath(projectFileName(saved.ProjectName)), loaded));
     QCOMPARE(loaded, expected);
 }
 
@@ -221,13 +221,13 @@ void TestProjectFileReader::unreadableFileIsAnError()
 {
     ProjectSettings settings = startingPoint();
     const QString missing = m_dir->filePath(u"vanished.ini"_s);
-    const IoStatus status = LoadProjectFile(missing, settings);
+    const IoStatus status = readProjectFile(missing, settings);
     QVERIFY(status);
     QCOMPARE(status->path, missing);
     QVERIFY(!QFile::exists(missing));
 
     QVERIFY(QDir(m_dir->path()).mkdir(u"folder.ini"_s));
-    QVERIFY(LoadProjectFile(m_dir->filePath(u"folder.ini"_s), settings));
+    QVERIFY(readProjectFile(m_dir->filePath(u"folder.ini"_s), settings));
     QCOMPARE(settings, startingPoint());
 }
 

@@ -86,7 +86,7 @@ void TestProjectFileWriter::buildsTheFileText_data()
     QTest::addColumn<ProjectSettings>("settings");
     QTest::addColumn<QStringList>("lines");
 
-    const ProductIdentity id = InitialiseSettings();
+    const ProductIdentity id = productIdentity();
     ProjectSettings intranet = defaultProjectSettings(id);
     intranet.ProjectName = u"Intranet"_s;
     QTest::newRow("worked example") << intranet << intranetLines(id);
@@ -127,22 +127,22 @@ void TestProjectFileWriter::buildsTheFileText()
 {
     QFETCH(ProjectSettings, settings);
     QFETCH(QStringList, lines);
-    QCOMPARE(BuildProjectFileText(settings, InitialiseSettings()), joinWithCrLf(lines));
+    QCOMPARE(buildProjectFileText(settings, productIdentity()), joinWithCrLf(lines));
 }
 
 void TestProjectFileWriter::savesInTheCurrentFolderAndReplaces()
 {
-    const ProductIdentity id = InitialiseSettings();
+    const ProductIdentity id = productIdentity();
     ProjectSettings s = defaultProjectSettings(id);
     s.ProjectName = u"my site"_s;
     s.TOCPrefix = u"A much longer prefix that makes the first file longer than the second"_s;
-    QVERIFY(!SaveProjectFile(s, id));
+    QVERIFY(!saveProjectFile(s, id));
     s.TOCPrefix.clear();
-    QVERIFY(!SaveProjectFile(s, id));
+    QVERIFY(!saveProjectFile(s, id));
 
     QFile file(m_dir->filePath(u"my site.ini"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), BuildProjectFileText(s, id).toUtf8());
+    QCOMPARE(file.readAll(), buildProjectFileText(s, id).toUtf8());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"my site.ini"_s});
 }
 
@@ -171,10 +171,10 @@ void TestProjectFileWriter::refusesNamesThatAreNoFileNames()
     QFETCH(bool, usable);
     QCOMPARE(projectNameProblem(name).isEmpty(), usable);
 
-    const ProductIdentity id = InitialiseSettings();
+    const ProductIdentity id = productIdentity();
     ProjectSettings s = defaultProjectSettings(id);
     s.ProjectName = name;
-    const IoStatus status = SaveProjectFile(s, id);
+    const IoStatus status = saveProjectFile(s, id);
     QCOMPARE(!status.has_value(), usable);
     if (status) {
         QCOMPARE(status->path, name + u".ini");
@@ -187,12 +187,12 @@ void TestProjectFileWriter::refusesNamesThatAreNoFileNames()
 
 void TestProjectFileWriter::reportsWriteFailuresAndKeepsOldFile()
 {
-    const ProductIdentity id = InitialiseSettings();
+    const ProductIdentity id = productIdentity();
     ProjectSettings s = defaultProjectSettings(id);
 
     // A name longer than file systems allow.
     s.ProjectName = QString(300, u'n');
-    const IoStatus tooLong = SaveProjectFile(s, id);
+    const IoStatus tooLong = saveProjectFile(s, id);
     QVERIFY(tooLong);
     QCOMPARE(tooLong->path, s.ProjectName + u".ini");
     QVERIFY(!tooLong->reason.isEmpty());
@@ -200,7 +200,7 @@ void TestProjectFileWriter::reportsWriteFailuresAndKeepsOldFile()
     // A folder where the file should be.
     s.ProjectName = u"site"_s;
     QVERIFY(QDir().mkdir(u"site.ini"_s));
-    QVERIFY(SaveProjectFile(s, id));
+    QVERIFY(saveProjectFile(s, id));
     QVERIFY(QFileInfo(u"site.ini"_s).isDir());
 }
 

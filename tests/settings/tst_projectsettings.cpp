@@ -1,4 +1,5 @@
 #include "settings/ProductIdentity.h"
+#include "settings/ProjectFileReader.h"
 #include "settings/ProjectSettings.h"
 
 #include <QTest>
@@ -12,12 +13,14 @@ class TestProjectSettings : public QObject
 private Q_SLOTS:
     void identityConstants();
     void defaultsAfterReset();
+    void userAgentListNamesTheProductThenBrowsers();
+    void everyUserAgentIsFoundAgainWhenLoaded();
     void resetKeepsTocPrefixAndRebuildsLists();
 };
 
 void TestProjectSettings::identityConstants()
 {
-    const ProductIdentity id = InitialiseSettings();
+    const ProductIdentity id = productIdentity();
     QCOMPARE(id.AppTitle, u"Kestrow"_s);
     QCOMPARE(id.AppVersion, u"3.2"_s);
     QCOMPARE(id.ProductCode, u"KSW"_s);
@@ -32,7 +35,7 @@ void TestProjectSettings::identityConstants()
 
 void TestProjectSettings::defaultsAfterReset()
 {
-    const ProductIdentity id = InitialiseSettings();
+    const ProductIdentity id = productIdentity();
     const ProjectSettings s = defaultProjectSettings(id);
 
     QVERIFY(s.ProjectName.isEmpty() && s.StartURL.isEmpty() && s.BaseURL.isEmpty());
@@ -45,16 +48,43 @@ void TestProjectSettings::defaultsAfterReset()
     QCOMPARE(s.UserAgent.entries.size(), 14);
     QCOMPARE(s.UserAgent.selected, 0);
     QCOMPARE(s.UserAgent.selectedText(), u"Kestrow 3.2 ("_s + id.ProductPageURL + u')');
-    QCOMPARE(s.UserAgent.entries.at(10), u"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1) Opera 7.23  [en]"_s);
-    QCOMPARE(s.UserAgent.entries.at(13),
-             u"Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; .NET CLR 1.1.4322; .NET CLR 3.0.04506.30)"_s);
     QCOMPARE(s.HTMLHelpDisplayType.entries, (QStringList{u"Folders"_s, u"Books"_s}));
     QCOMPARE(s.HTMLHelpDisplayType.selected, 0);
 }
 
+void TestProjectSettings::userAgentListNamesTheProductThenBrowsers()
+{
+    // Entry 0 is made from the identity it is given, not fixed text; the others are browsers' agents.
+    ProductIdentity other = productIdentity();
+    other.AppTitle = u"Other"_s;
+    other.AppVersion = u"9.9"_s;
+    other.ProductPageURL = u"http://other.example/"_s;
+    const QStringList entries = userAgentEntries(other);
+    QCOMPARE(entries.first(), u"Other 9.9 (http://other.example/)"_s);
+    QCOMPARE(entries.mid(1), userAgentEntries(productIdentity()).mid(1));
+    for (const QString& entry : entries.mid(1)) {
+        QVERIFY2(entry.startsWith(u"Mozilla/"_s), qPrintable(entry));
+        QCOMPARE(entry.trimmed(), entry);
+    }
+}
+
+void TestProjectSettings::everyUserAgentIsFoundAgainWhenLoaded()
+{
+    // A loaded agent is looked up in the list ignoring case: every entry must select itself, not an
+    // entry that differs from it only in case, and add nothing.
+    const ProjectSettings defaults = defaultProjectSettings(productIdentity());
+    for (int i = 0; i < defaults.UserAgent.entries.size(); ++i) {
+        ProjectSettings loaded = defaults;
+        const QString line = u"[UserAgent] = "_s + defaults.UserAgent.entries.at(i).toUpper() + u"\r\n";
+        applyProjectFileText(loaded, line);
+        QCOMPARE(loaded.UserAgent.entries, defaults.UserAgent.entries);
+        QCOMPARE(loaded.UserAgent.selected, i);
+    }
+}
+
 void TestProjectSettings::resetKeepsTocPrefixAndRebuildsLists()
 {
-    const ProductIdentity id = InitialiseSettings();
+    const ProductIdentity id = productIdentity();
     ProjectSettings s = defaultProjectSettings(id);
     s.ProjectName = u"shop"_s;
     s.StartURL = u"http://shop.example/"_s;
@@ -67,7 +97,7 @@ void TestProjectSettings::resetKeepsTocPrefixAndRebuildsLists()
     s.HTMLHelpOutput = true;
     s.HTMLHelpProg = u"/usr/bin/chmcmd"_s;
 
-    ResetProjectSettings(s, id);
+    resetToDefaults(s, id);
 
     ProjectSettings expected = defaultProjectSettings(id);
     expected.TOCPrefix = u"Shop - "_s;

@@ -1,21 +1,21 @@
 #pragma once
 
-#include "MainFormControls.h"
 #include "platform/IoError.h"
 #include "run/RunMonitor.h"
 #include "settings/ProductIdentity.h"
 #include "settings/ProjectSettings.h"
+#include "ui/MainWindowControls.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
-class FormLoadProject;
-class frmAbout;
-class frmViewLog;
+class ProjectPicker;
+class AboutBox;
+class LogViewer;
 
 // The main window: its controls hold the one set of project settings; its job buttons and menu
 // run the job commands; its timer follows a running engine.
-class MainForm : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -25,17 +25,19 @@ public:
 
     // applicationFolder: where the engine, the report folders and the help file are. The current
     // folder must be the application folder already; start-up makes it so.
-    explicit MainForm(const QString& applicationFolder, QWidget* parent = nullptr);
-    ~MainForm() override;
+    explicit MainWindow(const QString& applicationFolder, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     const ProductIdentity& identity() const { return m_identity; }
-    const MainFormControls& controls() const { return m_ui; }
+    const MainWindowControls& controls() const { return m_ui; }
     RunMonitor& runMonitor() { return m_monitor; }
 
     // The settings as the controls show them, and the controls set to show settings.
     ProjectSettings currentSettings() const;
     void showSettings(const ProjectSettings& settings);
 
+    // The product identity constants, set once as the window starts.
+    void InitialiseSettings();
     // Every setting but the TOC prefix to its default; stops the run monitor.
     void ResetProjectSettings();
     // Which of Save, Run, View Log, View Output and the two HTML Help controls are enabled.
@@ -46,9 +48,9 @@ public:
     IoStatus LoadProjectFile(const QString& path);
 
     // The secondary windows while they are open, else null.
-    FormLoadProject* projectPicker() const;
-    frmViewLog* logViewer() const;
-    frmAbout* aboutBox() const;
+    ProjectPicker* projectPicker() const;
+    LogViewer* logViewer() const;
+    AboutBox* aboutBox() const;
 
 public Q_SLOTS:
     void newCommand();
@@ -76,10 +78,10 @@ private:
 
     QString m_applicationFolder;
     ProductIdentity m_identity;
-    MainFormControls m_ui;
+    MainWindowControls m_ui;
     RunMonitor m_monitor;
-    QPointer<FormLoadProject> m_picker;
-    QPointer<frmViewLog> m_logViewer;
-    QPointer<frmAbout> m_about;
+    QPointer<ProjectPicker> m_picker;
+    QPointer<LogViewer> m_logViewer;
+    QPointer<AboutBox> m_about;
     bool m_centred = false;
 };

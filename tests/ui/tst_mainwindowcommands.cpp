@@ -1,4 +1,4 @@
-#include "MainFormFixture.h"
+#include "MainWindowFixture.h"
 #include "settings/ProjectFileWriter.h"
 
 #include <QCheckBox>
@@ -16,7 +16,7 @@ const QString RunQuestion = u"Run Kestrow with these options?\r\nNote that exist
 } // namespace
 
 // The job commands: Save, Run with the run monitor, New, View Output, Quit and the web commands.
-class TestMainFormCommands : public QObject
+class TestMainWindowCommands : public QObject
 {
     Q_OBJECT
 
@@ -37,11 +37,11 @@ private Q_SLOTS:
 
 private:
     // The fake engine as the application folder's engine; with holdsLock it leaves its lock file.
-    void installFakeEngine(MainFormFixture& f, bool holdsLock = false);
-    void fillRunnableProject(MainFormFixture& f, const QString& name);
+    void installFakeEngine(MainWindowFixture& f, bool holdsLock = false);
+    void fillRunnableProject(MainWindowFixture& f, const QString& name);
 };
 
-void TestMainFormCommands::installFakeEngine(MainFormFixture& f, bool holdsLock)
+void TestMainWindowCommands::installFakeEngine(MainWindowFixture& f, bool holdsLock)
 {
     QVERIFY(QFile::copy(QStringLiteral(FAKE_ENGINE), f.path(u"KSW"_s)));
     QVERIFY(QFile::setPermissions(f.path(u"KSW"_s), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner));
@@ -49,22 +49,22 @@ void TestMainFormCommands::installFakeEngine(MainFormFixture& f, bool holdsLock)
         writeFile(f.path(u"fake-engine.hold"_s), {});
 }
 
-void TestMainFormCommands::fillRunnableProject(MainFormFixture& f, const QString& name)
+void TestMainWindowCommands::fillRunnableProject(MainWindowFixture& f, const QString& name)
 {
     f.ui().TextProjectName->setText(name);
     f.ui().TextStartURL->setText(u"http://shop.example/"_s);
     f.window->RefreshJobControls();
 }
 
-void TestMainFormCommands::saveWritesAndAsksBeforeReplacing()
+void TestMainWindowCommands::saveWritesAndAsksBeforeReplacing()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     fillRunnableProject(f, u"shop"_s);
     const QString file = f.path(u"shop.ini"_s);
 
     f.ui().CommandSaveJob->click();
     QVERIFY(f.boxes.empty()); // nothing to replace: no question, and no message after the save
-    QCOMPARE(contentOf(file), BuildProjectFileText(f.window->currentSettings(), f.window->identity()).toUtf8());
+    QCOMPARE(contentOf(file), buildProjectFileText(f.window->currentSettings(), f.window->identity()).toUtf8());
 
     f.ui().TextBaseURL->setText(u"http://shop.example/docs/"_s);
     f.answers = {QMessageBox::Cancel};
@@ -81,7 +81,7 @@ void TestMainFormCommands::saveWritesAndAsksBeforeReplacing()
     QVERIFY(contentOf(file).contains("[BaseURL] = http://shop.example/docs/\r\n"));
 }
 
-void TestMainFormCommands::saveRefusesUnusableNames_data()
+void TestMainWindowCommands::saveRefusesUnusableNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("climbs out") << u"../x"_s;
@@ -89,10 +89,10 @@ void TestMainFormCommands::saveRefusesUnusableNames_data()
     QTest::newRow("dot dot") << u".."_s;
 }
 
-void TestMainFormCommands::saveRefusesUnusableNames()
+void TestMainWindowCommands::saveRefusesUnusableNames()
 {
     QFETCH(QString, name);
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     fillRunnableProject(f, name);
@@ -113,7 +113,7 @@ void TestMainFormCommands::saveRefusesUnusableNames()
     QVERIFY(!QFile::exists(f.path(u"../x.ini"_s)));
 }
 
-void TestMainFormCommands::runRefusesBadUrlsBeforeWritingAnything_data()
+void TestMainWindowCommands::runRefusesBadUrlsBeforeWritingAnything_data()
 {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("base");
@@ -127,14 +127,14 @@ void TestMainFormCommands::runRefusesBadUrlsBeforeWritingAnything_data()
                                     << u"TextBaseURL"_s;
 }
 
-void TestMainFormCommands::runRefusesBadUrlsBeforeWritingAnything()
+void TestMainWindowCommands::runRefusesBadUrlsBeforeWritingAnything()
 {
     QFETCH(QString, start);
     QFETCH(QString, base);
     QFETCH(QString, warning);
     QFETCH(QString, focus);
 
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     f.ui().TextProjectName->setText(u"shop"_s);
@@ -154,9 +154,9 @@ void TestMainFormCommands::runRefusesBadUrlsBeforeWritingAnything()
     QVERIFY(!f.window->runMonitor().isActive());
 }
 
-void TestMainFormCommands::runStartsTheEngineAndTheMonitorFollowsIt()
+void TestMainWindowCommands::runStartsTheEngineAndTheMonitorFollowsIt()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     installFakeEngine(f, true);
     fillRunnableProject(f, u"my 'big' shop"_s);
 
@@ -189,9 +189,9 @@ void TestMainFormCommands::runStartsTheEngineAndTheMonitorFollowsIt()
     QCOMPARE(f.window->runMonitor().interval(), 12000);
 }
 
-void TestMainFormCommands::runCancelledLeavesFolderAndFileOnly()
+void TestMainWindowCommands::runCancelledLeavesFolderAndFileOnly()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     installFakeEngine(f);
     fillRunnableProject(f, u"shop"_s);
     writeFile(f.path(u"shop.ini"_s), "old");
@@ -202,7 +202,7 @@ void TestMainFormCommands::runCancelledLeavesFolderAndFileOnly()
     f.ui().CommandRunJob->click();
     QCOMPARE(f.boxes.size(), std::size_t(1)); // the file is replaced without the overwrite question
     QCOMPARE(contentOf(f.path(u"shop.ini"_s)),
-             BuildProjectFileText(f.window->currentSettings(), f.window->identity()).toUtf8());
+             buildProjectFileText(f.window->currentSettings(), f.window->identity()).toUtf8());
     QCOMPARE(contentOf(f.path(u"Reports/shop/default.htm"_s)), QByteArray("report"));
     QVERIFY(f.ui().CommandRunJob->isEnabled() && f.ui().CommandNewJob->isEnabled());
     QVERIFY(!f.window->runMonitor().isActive());
@@ -210,9 +210,9 @@ void TestMainFormCommands::runCancelledLeavesFolderAndFileOnly()
     QVERIFY(!QFile::exists(f.path(u"fake-engine.out"_s)));
 }
 
-void TestMainFormCommands::runDuringRunStartsAnotherEngine()
+void TestMainWindowCommands::runDuringRunStartsAnotherEngine()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     installFakeEngine(f, true);
@@ -228,9 +228,9 @@ void TestMainFormCommands::runDuringRunStartsAnotherEngine()
     QTRY_COMPARE(contentOf(f.path(u"fake-engine.out"_s)).count("run\n"), qsizetype(2));
 }
 
-void TestMainFormCommands::newDuringRunStopsTheMonitorOnly()
+void TestMainWindowCommands::newDuringRunStopsTheMonitorOnly()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     installFakeEngine(f, true);
@@ -249,9 +249,9 @@ void TestMainFormCommands::newDuringRunStopsTheMonitorOnly()
     QCOMPARE(f.window->currentSettings(), expected);
 }
 
-void TestMainFormCommands::missingEngineIsReportedAndButtonsComeBack()
+void TestMainWindowCommands::missingEngineIsReportedAndButtonsComeBack()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     fillRunnableProject(f, u"shop"_s);
     f.ui().CommandRunJob->click();
     QCOMPARE(f.boxes.size(), std::size_t(2));
@@ -263,9 +263,9 @@ void TestMainFormCommands::missingEngineIsReportedAndButtonsComeBack()
     QVERIFY(!f.window->runMonitor().isActive());
 }
 
-void TestMainFormCommands::viewOutputOpensTheReportFolder()
+void TestMainWindowCommands::viewOutputOpensTheReportFolder()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     fillRunnableProject(f, u"my shop"_s);
     f.ui().CommandViewOutput->click();
     QCOMPARE(f.opened, QList<QUrl>{QUrl::fromLocalFile(f.folder() + u"/Reports/my shop"_s)});
@@ -277,23 +277,23 @@ void TestMainFormCommands::viewOutputOpensTheReportFolder()
     QCOMPARE(f.boxes[0].icon, QMessageBox::Warning);
 }
 
-void TestMainFormCommands::webCommandsOpenTheirAddresses()
+void TestMainWindowCommands::webCommandsOpenTheirAddresses()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.ui().MenuUpdateCheck->trigger();
     f.ui().MenuDocumentation->trigger();
     QCOMPARE(f.opened, (QList<QUrl>{QUrl(f.window->identity().UpdateCheckURL),
                                     QUrl::fromLocalFile(f.folder() + u"/Kestrow.chm"_s)}));
 }
 
-void TestMainFormCommands::quitClosesTheWindow()
+void TestMainWindowCommands::quitClosesTheWindow()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     f.ui().MenuQuit->trigger();
     QVERIFY(!f.window->isVisible());
 }
 
-QTEST_MAIN(TestMainFormCommands)
-#include "tst_mainformcommands.moc"
+QTEST_MAIN(TestMainWindowCommands)
+#include "tst_mainwindowcommands.moc"

@@ -1,7 +1,7 @@
-#include "FormLoadProject.h"
+#include "ProjectPicker.h"
 
 #include "settings/ProjectCatalogue.h"
-#include "WindowPlacement.h"
+#include "ui/WindowPlacement.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -18,7 +18,7 @@ constexpr QRect CancelPlace{224, 180, 80, 26};
 
 } // namespace
 
-FormLoadProject::FormLoadProject(const QString& applicationFolder, QWidget* parent)
+ProjectPicker::ProjectPicker(const QString& applicationFolder, QWidget* parent)
     : QWidget(parent, Qt::Window), m_applicationFolder(applicationFolder), m_list(new QListWidget(this)),
       m_ok(new QPushButton(u"OK"_s, this)), m_cancel(new QPushButton(u"Cancel"_s, this))
 {
@@ -39,23 +39,23 @@ FormLoadProject::FormLoadProject(const QString& applicationFolder, QWidget* pare
 
     connect(m_list, &QListWidget::itemSelectionChanged, this,
             [this] { m_ok->setEnabled(!m_list->selectedItems().isEmpty()); });
-    connect(m_ok, &QPushButton::clicked, this, &FormLoadProject::chooseSelected);
+    connect(m_ok, &QPushButton::clicked, this, &ProjectPicker::chooseSelected);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         hide();
         close();
     });
 
-    m_list->addItems(ListProjectFiles(m_applicationFolder));
+    m_list->addItems(listProjectFiles(m_applicationFolder));
     m_ok->setEnabled(false);
 }
 
-void FormLoadProject::chooseSelected()
+void ProjectPicker::chooseSelected()
 {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     if (selected.isEmpty())
         return;
     const QString path = projectFilePathForEntry(m_applicationFolder, selected.first()->text());
-    const QPointer<FormLoadProject> self(this);
+    const QPointer<ProjectPicker> self(this);
     Q_EMIT projectChosen(path);
     if (!self)
         return;

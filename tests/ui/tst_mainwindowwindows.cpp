@@ -1,7 +1,7 @@
-#include "MainFormFixture.h"
-#include "ui/FormLoadProject.h"
-#include "ui/frmAbout.h"
-#include "ui/frmViewLog.h"
+#include "MainWindowFixture.h"
+#include "ui/AboutBox.h"
+#include "ui/LogViewer.h"
+#include "ui/ProjectPicker.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList entriesOf(const FormLoadProject* picker)
+QStringList entriesOf(const ProjectPicker* picker)
 {
     QStringList entries;
     const auto* list = picker->findChild<QListWidget*>(u"ListProjects"_s);
@@ -25,7 +25,7 @@ QStringList entriesOf(const FormLoadProject* picker)
 }
 
 // Selects the entry with the mouse and presses OK.
-void choose(FormLoadProject* picker, const QString& entry)
+void choose(ProjectPicker* picker, const QString& entry)
 {
     auto* list = picker->findChild<QListWidget*>(u"ListProjects"_s);
     const QList<QListWidgetItem*> items = list->findItems(entry, Qt::MatchExactly);
@@ -39,7 +39,7 @@ void choose(FormLoadProject* picker, const QString& entry)
 } // namespace
 
 // The main window's commands that open the picker, the log viewer and the About box.
-class TestMainFormWindows : public QObject
+class TestMainWindowWindows : public QObject
 {
     Q_OBJECT
 
@@ -54,9 +54,9 @@ private Q_SLOTS:
     void closingTheMainWindowLeavesTheLogViewerOpen();
 };
 
-void TestMainFormWindows::loadListsOnceAndLoadsTheChosenProject()
+void TestMainWindowWindows::loadListsOnceAndLoadsTheChosenProject()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     writeFile(f.path(u"shop.ini"_s), "[ProjectName] = shop\r\n[StartURL] = http://shop.example/\r\n"
                                      "[UseRobotsTextFile] = no\r\n");
     f.ui().TextTOCPrefix->setText(u"kept"_s);
@@ -64,7 +64,7 @@ void TestMainFormWindows::loadListsOnceAndLoadsTheChosenProject()
     f.ui().CheckCaseSensitiveServer->setChecked(true);
 
     f.ui().CommandLoadJob->click();
-    QPointer<FormLoadProject> picker = f.window->projectPicker();
+    QPointer<ProjectPicker> picker = f.window->projectPicker();
     QVERIFY(picker && picker->isVisible());
     QCOMPARE(entriesOf(picker), QStringList{u"shop"_s});
 
@@ -90,9 +90,9 @@ void TestMainFormWindows::loadListsOnceAndLoadsTheChosenProject()
     QCOMPARE(entriesOf(f.window->projectPicker()).size(), 2);
 }
 
-void TestMainFormWindows::loadFindsAProjectSavedWithCapitals()
+void TestMainWindowWindows::loadFindsAProjectSavedWithCapitals()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     writeFile(f.path(u"Intranet.ini"_s), "[ProjectName] = Intranet\r\n");
     f.ui().CommandLoadJob->click();
     QCOMPARE(entriesOf(f.window->projectPicker()), QStringList{u"intranet"_s});
@@ -101,9 +101,9 @@ void TestMainFormWindows::loadFindsAProjectSavedWithCapitals()
     QCOMPARE(f.ui().TextProjectName->text(), u"Intranet"_s);
 }
 
-void TestMainFormWindows::loadDuringRunStopsTheMonitor()
+void TestMainWindowWindows::loadDuringRunStopsTheMonitor()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     writeFile(f.path(u"shop.ini"_s), "[ProjectName] = shop\r\n");
     f.window->DisableJobButtons();
     f.window->runMonitor().arm();
@@ -116,9 +116,9 @@ void TestMainFormWindows::loadDuringRunStopsTheMonitor()
     QVERIFY(f.ui().CommandRunJob->isEnabled()); // follows the refresh
 }
 
-void TestMainFormWindows::vanishedProjectIsReported()
+void TestMainWindowWindows::vanishedProjectIsReported()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     writeFile(f.path(u"gone.ini"_s), "[ProjectName] = gone\r\n");
     f.ui().TextProjectName->setText(u"before"_s);
     f.ui().CommandLoadJob->click();
@@ -131,15 +131,15 @@ void TestMainFormWindows::vanishedProjectIsReported()
     QCOMPARE(f.window->currentSettings(), defaultProjectSettings(f.window->identity()));
 }
 
-void TestMainFormWindows::viewLogReadsOncePerOpening()
+void TestMainWindowWindows::viewLogReadsOncePerOpening()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     QVERIFY(QDir(f.folder()).mkdir(u"Logs"_s));
     writeFile(f.path(u"KSW.act"_s), "first.log");
     writeFile(f.path(u"Logs/first.log"_s), "start\r\nCrawl of project shop 5 seconds.\r\n");
 
     f.ui().MenuViewLog->trigger();
-    QPointer<frmViewLog> viewer = f.window->logViewer();
+    QPointer<LogViewer> viewer = f.window->logViewer();
     QVERIFY(viewer && viewer->isVisible());
     const auto status = [&] { return f.window->logViewer()->findChild<QLabel*>(u"lblLogFileStatus"_s)->text(); };
     QCOMPARE(status(), u"Time Taken: 5 seconds       Web Crawling Completed?: Yes"_s);
@@ -156,15 +156,15 @@ void TestMainFormWindows::viewLogReadsOncePerOpening()
     QCOMPARE(status(), u"Time Taken: Unknown       Web Crawling Completed?: No"_s);
 }
 
-void TestMainFormWindows::aboutOpensFromATextBox()
+void TestMainWindowWindows::aboutOpensFromATextBox()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     f.ui().TextStartURL->setFocus();
     QTest::keyClicks(f.ui().TextStartURL, u"http://x/"_s);
     QTest::keyClick(f.ui().TextStartURL, Qt::Key_A, Qt::ControlModifier);
-    QPointer<frmAbout> about = f.window->aboutBox();
+    QPointer<AboutBox> about = f.window->aboutBox();
     QVERIFY(about && about->isVisible());
     QCOMPARE(about->windowTitle(), u"About Kestrow"_s);
     QVERIFY(!f.ui().TextStartURL->hasSelectedText());
@@ -173,16 +173,16 @@ void TestMainFormWindows::aboutOpensFromATextBox()
     QCOMPARE(f.window->aboutBox(), about.data());
 }
 
-void TestMainFormWindows::quitClosesEveryWindow()
+void TestMainWindowWindows::quitClosesEveryWindow()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     f.ui().CommandLoadJob->click();
     f.ui().MenuViewLog->trigger();
     f.ui().MenuAbout->trigger();
-    QPointer<FormLoadProject> picker = f.window->projectPicker();
-    QPointer<frmViewLog> viewer = f.window->logViewer();
-    QPointer<frmAbout> about = f.window->aboutBox();
+    QPointer<ProjectPicker> picker = f.window->projectPicker();
+    QPointer<LogViewer> viewer = f.window->logViewer();
+    QPointer<AboutBox> about = f.window->aboutBox();
     QVERIFY(picker && viewer && about);
 
     f.ui().CommandQuit->click();
@@ -190,16 +190,16 @@ void TestMainFormWindows::quitClosesEveryWindow()
     QVERIFY(!f.window->isVisible());
 }
 
-void TestMainFormWindows::closingTheMainWindowLeavesTheLogViewerOpen()
+void TestMainWindowWindows::closingTheMainWindowLeavesTheLogViewerOpen()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     f.ui().MenuViewLog->trigger();
-    QPointer<frmViewLog> viewer = f.window->logViewer();
+    QPointer<LogViewer> viewer = f.window->logViewer();
     f.window->close();
     QTest::qWait(20);
     QVERIFY(viewer && viewer->isVisible());
 }
 
-QTEST_MAIN(TestMainFormWindows)
-#include "tst_mainformwindows.moc"
+QTEST_MAIN(TestMainWindowWindows)
+#include "tst_mainwindowwindows.moc"

@@ -1,17 +1,17 @@
-#include "MainForm.h"
+#include "MainWindow.h"
 
-#include "AppIcon.h"
 #include "contract/EngineContract.h"
-#include "FormLoadProject.h"
-#include "frmAbout.h"
-#include "frmViewLog.h"
-#include "MessageBoxes.h"
 #include "platform/Desktop.h"
 #include "run/EngineLauncher.h"
 #include "run/RunPreparation.h"
 #include "settings/ProjectFileReader.h"
 #include "settings/ProjectFileWriter.h"
 #include "settings/ProjectName.h"
+#include "ui/AboutBox.h"
+#include "ui/AppIcon.h"
+#include "ui/LogViewer.h"
+#include "ui/MessageBoxes.h"
+#include "ui/ProjectPicker.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,15 +45,15 @@ ChoiceList choiceOf(const QComboBox* box)
 
 } // namespace
 
-MainForm::MainForm(const QString& applicationFolder, QWidget* parent)
+MainWindow::MainWindow(const QString& applicationFolder, QWidget* parent)
     : QMainWindow(parent), m_applicationFolder(applicationFolder),
       m_monitor(EngineContract::lockFilePath(applicationFolder), this)
 {
     setObjectName(u"MainForm"_s);
-    buildMainFormControls(this, m_ui);
+    buildMainWindowControls(this, m_ui);
     connectControls();
 
-    m_identity = InitialiseSettings();
+    InitialiseSettings();
     setWindowTitle(m_identity.AppTitle);
     setWindowIcon(appIcon());
     ResetProjectSettings();
@@ -63,7 +63,7 @@ MainForm::MainForm(const QString& applicationFolder, QWidget* parent)
     m_ui.TextProjectName->setFocus();
 }
 
-MainForm::~MainForm()
+MainWindow::~MainWindow()
 {
     // The picker and the log viewer are windows of their own; they may outlive a closed main window
     // while the program runs, but not the main window itself.
@@ -71,22 +71,22 @@ MainForm::~MainForm()
     delete m_logViewer;
 }
 
-FormLoadProject* MainForm::projectPicker() const
+ProjectPicker* MainWindow::projectPicker() const
 {
     return m_picker;
 }
 
-frmViewLog* MainForm::logViewer() const
+LogViewer* MainWindow::logViewer() const
 {
     return m_logViewer;
 }
 
-frmAbout* MainForm::aboutBox() const
+AboutBox* MainWindow::aboutBox() const
 {
     return m_about;
 }
 
-void MainForm::connectControls()
+void MainWindow::connectControls()
 {
     const auto refresh = [this] { RefreshJobControls(); };
     for (QLineEdit* box : {m_ui.TextIgnoreURLsString, m_ui.TextHTMLHelpProg})
@@ -104,27 +104,27 @@ void MainForm::connectControls()
     {
         QPushButton* button;
         QAction* action;
-        void (MainForm::*command)();
+        void (MainWindow::*command)();
     } commands[] = {
-        {m_ui.CommandNewJob, m_ui.MenuNew, &MainForm::newCommand},
-        {m_ui.CommandLoadJob, m_ui.MenuLoad, &MainForm::loadCommand},
-        {m_ui.CommandSaveJob, m_ui.MenuSave, &MainForm::saveCommand},
-        {m_ui.CommandRunJob, m_ui.MenuRun, &MainForm::runCommand},
-        {m_ui.CommandViewLog, m_ui.MenuViewLog, &MainForm::viewLogCommand},
-        {m_ui.CommandViewOutput, m_ui.MenuViewOutput, &MainForm::viewOutputCommand},
-        {m_ui.CommandQuit, m_ui.MenuQuit, &MainForm::quitCommand},
+        {m_ui.CommandNewJob, m_ui.MenuNew, &MainWindow::newCommand},
+        {m_ui.CommandLoadJob, m_ui.MenuLoad, &MainWindow::loadCommand},
+        {m_ui.CommandSaveJob, m_ui.MenuSave, &MainWindow::saveCommand},
+        {m_ui.CommandRunJob, m_ui.MenuRun, &MainWindow::runCommand},
+        {m_ui.CommandViewLog, m_ui.MenuViewLog, &MainWindow::viewLogCommand},
+        {m_ui.CommandViewOutput, m_ui.MenuViewOutput, &MainWindow::viewOutputCommand},
+        {m_ui.CommandQuit, m_ui.MenuQuit, &MainWindow::quitCommand},
     };
     for (const auto& command : commands) {
         connect(command.button, &QPushButton::clicked, this, command.command);
         connect(command.action, &QAction::triggered, this, command.command);
     }
-    connect(m_ui.MenuUpdateCheck, &QAction::triggered, this, &MainForm::updateCheckCommand);
-    connect(m_ui.MenuDocumentation, &QAction::triggered, this, &MainForm::documentationCommand);
-    connect(m_ui.MenuAbout, &QAction::triggered, this, &MainForm::aboutCommand);
-    connect(&m_monitor, &RunMonitor::engineFinished, this, &MainForm::EnableJobButtons);
+    connect(m_ui.MenuUpdateCheck, &QAction::triggered, this, &MainWindow::updateCheckCommand);
+    connect(m_ui.MenuDocumentation, &QAction::triggered, this, &MainWindow::documentationCommand);
+    connect(m_ui.MenuAbout, &QAction::triggered, this, &MainWindow::aboutCommand);
+    connect(&m_monitor, &RunMonitor::engineFinished, this, &MainWindow::EnableJobButtons);
 }
 
-bool MainForm::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -144,7 +144,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainForm::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (m_centred)
@@ -157,7 +157,7 @@ void MainForm::showEvent(QShowEvent* event)
     }
 }
 
-ProjectSettings MainForm::currentSettings() const
+ProjectSettings MainWindow::currentSettings() const
 {
     ProjectSettings s;
     s.ProjectName = m_ui.TextProjectName->text();
@@ -179,7 +179,7 @@ ProjectSettings MainForm::currentSettings() const
     return s;
 }
 
-void MainForm::showSettings(const ProjectSettings& s)
+void MainWindow::showSettings(const ProjectSettings& s)
 {
     // In the order of the reset; each control raises its own change notification.
     m_ui.TextProjectName->setText(s.ProjectName);
@@ -200,18 +200,23 @@ void MainForm::showSettings(const ProjectSettings& s)
     m_ui.TextTOCPrefix->setText(s.TOCPrefix);
 }
 
-void MainForm::ResetProjectSettings()
+void MainWindow::InitialiseSettings()
+{
+    m_identity = productIdentity();
+}
+
+void MainWindow::ResetProjectSettings()
 {
     m_ui.TextProjectName->clear();
     m_ui.TextStartURL->clear();
     m_ui.TextBaseURL->clear();
     m_monitor.stop();
     ProjectSettings settings = currentSettings();
-    ::ResetProjectSettings(settings, m_identity);
+    resetToDefaults(settings, m_identity);
     showSettings(settings);
 }
 
-void MainForm::RefreshJobControls()
+void MainWindow::RefreshJobControls()
 {
     const bool named = !m_ui.TextProjectName->text().isEmpty();
     m_ui.CommandRunJob->setEnabled(named);
@@ -223,33 +228,33 @@ void MainForm::RefreshJobControls()
     m_ui.ComboHTMLHelpDisplayType->setEnabled(help);
 }
 
-void MainForm::DisableJobButtons()
+void MainWindow::DisableJobButtons()
 {
     for (QPushButton* button : m_ui.jobButtons())
         button->setEnabled(false);
 }
 
-void MainForm::EnableJobButtons()
+void MainWindow::EnableJobButtons()
 {
     for (QPushButton* button : m_ui.jobButtons())
         button->setEnabled(true);
 }
 
-IoStatus MainForm::LoadProjectFile(const QString& path)
+IoStatus MainWindow::LoadProjectFile(const QString& path)
 {
     ProjectSettings settings = currentSettings();
-    if (IoStatus status = ::LoadProjectFile(path, settings))
+    if (IoStatus status = readProjectFile(path, settings))
         return status;
     showSettings(settings);
     return std::nullopt;
 }
 
-void MainForm::warn(const QString& text)
+void MainWindow::warn(const QString& text)
 {
     MessageBoxes::warning(this, m_identity.AppTitle, text);
 }
 
-bool MainForm::checkProjectName(const QString& purpose)
+bool MainWindow::checkProjectName(const QString& purpose)
 {
     const QString problem = projectNameProblem(m_ui.TextProjectName->text());
     if (problem.isEmpty())
@@ -259,13 +264,13 @@ bool MainForm::checkProjectName(const QString& purpose)
     return false;
 }
 
-void MainForm::newCommand()
+void MainWindow::newCommand()
 {
     ResetProjectSettings();
     RefreshJobControls();
 }
 
-void MainForm::saveCommand()
+void MainWindow::saveCommand()
 {
     if (!checkProjectName(u"The project cannot be saved"_s))
         return;
@@ -273,11 +278,11 @@ void MainForm::saveCommand()
     if (QFileInfo::exists(fileName) &&
         !MessageBoxes::confirm(this, m_identity.AppTitle, u"Overwrite existing configuration settings for this project?"_s))
         return;
-    if (const IoStatus status = SaveProjectFile(currentSettings(), m_identity))
+    if (const IoStatus status = saveProjectFile(currentSettings(), m_identity))
         warn(u"The project file could not be saved.\n"_s + status->describe());
 }
 
-void MainForm::runCommand()
+void MainWindow::runCommand()
 {
     if (const auto problem = checkRunUrls(m_ui.TextStartURL->text(), m_ui.TextBaseURL->text())) {
         warn(problem->message);
@@ -291,7 +296,7 @@ void MainForm::runCommand()
         warn(u"The report folder could not be created.\n"_s + status->describe());
         return;
     }
-    if (const IoStatus status = SaveProjectFile(currentSettings(), m_identity)) {
+    if (const IoStatus status = saveProjectFile(currentSettings(), m_identity)) {
         warn(u"The project file could not be saved.\n"_s + status->describe());
         return;
     }
@@ -311,19 +316,19 @@ void MainForm::runCommand()
     }
 }
 
-void MainForm::loadCommand()
+void MainWindow::loadCommand()
 {
     if (!m_picker) {
-        m_picker = new FormLoadProject(m_applicationFolder);
+        m_picker = new ProjectPicker(m_applicationFolder);
         m_picker->setWindowIcon(appIcon());
-        connect(m_picker, &FormLoadProject::projectChosen, this, &MainForm::loadChosenProject);
+        connect(m_picker, &ProjectPicker::projectChosen, this, &MainWindow::loadChosenProject);
     }
     m_picker->show();
     m_picker->raise();
     m_picker->activateWindow();
 }
 
-void MainForm::loadChosenProject(const QString& projectFilePath)
+void MainWindow::loadChosenProject(const QString& projectFilePath)
 {
     ResetProjectSettings();
     if (const IoStatus status = LoadProjectFile(projectFilePath))
@@ -331,10 +336,10 @@ void MainForm::loadChosenProject(const QString& projectFilePath)
     RefreshJobControls();
 }
 
-void MainForm::viewLogCommand()
+void MainWindow::viewLogCommand()
 {
     if (!m_logViewer) {
-        m_logViewer = new frmViewLog;
+        m_logViewer = new LogViewer;
         m_logViewer->setWindowIcon(appIcon());
     }
     m_logViewer->show();
@@ -342,14 +347,14 @@ void MainForm::viewLogCommand()
     m_logViewer->activateWindow();
 }
 
-void MainForm::viewOutputCommand()
+void MainWindow::viewOutputCommand()
 {
     if (!checkProjectName(u"The report folder cannot be opened"_s))
         return;
     Desktop::openFolder(EngineContract::reportFolderPath(m_applicationFolder, m_ui.TextProjectName->text()));
 }
 
-void MainForm::quitCommand()
+void MainWindow::quitCommand()
 {
     for (QWidget* window : std::initializer_list<QWidget*>{m_picker, m_about, m_logViewer}) {
         if (window)
@@ -358,21 +363,21 @@ void MainForm::quitCommand()
     close();
 }
 
-void MainForm::documentationCommand()
+void MainWindow::documentationCommand()
 {
     Desktop::openHelpFile(m_applicationFolder + u"/Kestrow.chm");
 }
 
-void MainForm::aboutCommand()
+void MainWindow::aboutCommand()
 {
     if (!m_about)
-        m_about = new frmAbout(m_identity, this);
+        m_about = new AboutBox(m_identity, this);
     m_about->show();
     m_about->raise();
     m_about->activateWindow();
 }
 
-void MainForm::updateCheckCommand()
+void MainWindow::updateCheckCommand()
 {
     Desktop::openUrl(QUrl(m_identity.UpdateCheckURL));
 }

@@ -1,4 +1,4 @@
-#include "MainFormControls.h"
+#include "MainWindowControls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -103,7 +103,7 @@ QFrame* etchedLine(QWidget* parent, const QString& name, int top, QPalette::Colo
     return line;
 }
 
-void buildProjectSettings(QWidget* client, MainFormControls& ui)
+void buildProjectSettings(QWidget* client, MainWindowControls& ui)
 {
     QGroupBox* f = ui.FrameProjectSettings = frame(client, u"FrameProjectSettings"_s, u"Project Settings"_s, 8, 129);
     const auto row = [](int index) { return 24 + 32 * index; };
@@ -123,7 +123,7 @@ void buildProjectSettings(QWidget* client, MainFormControls& ui)
                              QRect(TextColumnLeft, row(2), TextColumnWidth, RowHeight), ui.LabelBaseURL);
 }
 
-void buildWebRobotSettings(QWidget* client, MainFormControls& ui)
+void buildWebRobotSettings(QWidget* client, MainWindowControls& ui)
 {
     QGroupBox* f = ui.FrameWebRobotSettings =
         frame(client, u"FrameWebRobotSettings"_s, u"Web Robot Settings"_s, 145, 153);
@@ -157,7 +157,7 @@ void buildWebRobotSettings(QWidget* client, MainFormControls& ui)
                  u"If ticked then a website's external links will be checked|"_s, cell(2, 1));
 }
 
-void buildReportSettings(QWidget* client, MainFormControls& ui)
+void buildReportSettings(QWidget* client, MainWindowControls& ui)
 {
     QGroupBox* f = ui.FrameReportSettings = frame(client, u"FrameReportSettings"_s, u"Report Settings"_s, 306, 105);
     ui.CheckHTMLHelpOutput = checkBox(f, u"CheckHTMLHelpOutput"_s, u"Create HTML Help Report"_s,
@@ -183,7 +183,7 @@ void buildReportSettings(QWidget* client, MainFormControls& ui)
                 QRect(408, 74, 153, 23), ui.Label1);
 }
 
-void buildJobManager(QWidget* client, MainFormControls& ui)
+void buildJobManager(QWidget* client, MainWindowControls& ui)
 {
     QGroupBox* f = ui.FrameJobManager = frame(client, u"FrameJobManager"_s, u"Job Manager"_s, 419, 65);
     ui.CommandNewJob = jobButton(f, u"CommandNewJob"_s, u"New"_s, u"Create a new job"_s, 0);
@@ -198,7 +198,7 @@ void buildJobManager(QWidget* client, MainFormControls& ui)
     ui.CommandQuit = jobButton(f, u"CommandQuit"_s, u"Quit"_s, u"Quit Kestrow"_s, 6);
 }
 
-void buildMenus(QMainWindow* window, MainFormControls& ui)
+void buildMenus(QMainWindow* window, MainWindowControls& ui)
 {
     QMenuBar* bar = window->menuBar();
     ui.JobManager = bar->addMenu(u"Job Manager"_s);
@@ -222,7 +222,7 @@ void buildMenus(QMainWindow* window, MainFormControls& ui)
     ui.MenuAbout = menuItem(ui.MenuHelp, u"MenuAbout"_s, u"About"_s, QKeySequence(Qt::CTRL | Qt::Key_A));
 }
 
-void setTabOrder(const MainFormControls& ui)
+void setTabOrder(const MainWindowControls& ui)
 {
     const QList<QWidget*> order = {
         ui.TextProjectName,           ui.TextStartURL,
@@ -244,17 +244,17 @@ void setTabOrder(const MainFormControls& ui)
 
 } // namespace
 
-QList<QPushButton*> MainFormControls::jobButtons() const
+QList<QPushButton*> MainWindowControls::jobButtons() const
 {
     return {CommandRunJob, CommandLoadJob, CommandViewLog, CommandQuit, CommandViewOutput, CommandNewJob, CommandSaveJob};
 }
 
-QList<QAction*> MainFormControls::shortcutActions() const
+QList<QAction*> MainWindowControls::shortcutActions() const
 {
     return {MenuNew, MenuLoad, MenuSave, MenuRun, MenuViewLog, MenuViewOutput, MenuQuit, MenuDocumentation, MenuAbout};
 }
 
-void buildMainFormControls(QMainWindow* window, MainFormControls& ui)
+void buildMainWindowControls(QMainWindow* window, MainWindowControls& ui)
 {
     // The places and sizes are fixed in pixels, so the text must have a known size to fit them.
     QFont font = window->font();

@@ -1,9 +1,9 @@
-#include "frmViewLog.h"
+#include "LogViewer.h"
 
-#include "LargeTextEdit.h"
-#include "LongCaptionLabel.h"
 #include "run/LogSummary.h"
-#include "WindowPlacement.h"
+#include "ui/LargeTextEdit.h"
+#include "ui/LongCaptionLabel.h"
+#include "ui/WindowPlacement.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-frmViewLog::frmViewLog(QWidget* parent)
+LogViewer::LogViewer(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_contentFrame(new QGroupBox(u"Log File Contents"_s, this)), m_content(new LargeTextEdit(m_contentFrame)),
@@ -47,7 +47,7 @@ frmViewLog::frmViewLog(QWidget* parent)
 
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 
-    const LogViewText view = LogViewForLog(ReadLatestLog());
+    const LogViewText view = logViewForLog(readLatestLog());
     m_content->setPlainText(view.content);
     if (view.status)
         m_status->setText(*view.status);

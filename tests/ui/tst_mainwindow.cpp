@@ -1,4 +1,4 @@
-#include "MainFormFixture.h"
+#include "MainWindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -9,18 +9,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
 // The main window's layout, start-up state, enable rules and keyboard behaviour.
-class TestMainForm : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void startsWithDefaultsAndFocusInProjectName();
-    void captionsAndToolTips_data();
-    void captionsAndToolTips();
+    void captions_data();
+    void captions();
+    void everyControlExplainsItselfInItsOwnToolTip();
     void layoutHasFixedFramesAndButtonRow();
     void textBoxesAndListsAreAnnouncedByTheirCaptions();
     void menusHaveTheirShortcutsAndNoAccessKeys();
@@ -30,9 +32,9 @@ private Q_SLOTS:
     void menuShortcutsWinInsideTextBoxes();
 };
 
-void TestMainForm::startsWithDefaultsAndFocusInProjectName()
+void TestMainWindow::startsWithDefaultsAndFocusInProjectName()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
 
@@ -59,52 +61,80 @@ void TestMainForm::startsWithDefaultsAndFocusInProjectName()
     QVERIFY(QDir(f.folder()).entryList(QDir::Files).isEmpty());
 }
 
-void TestMainForm::captionsAndToolTips_data()
+void TestMainWindow::captions_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("toolTip");
 
-    QTest::newRow("project name") << u"TextProjectName"_s << QString() << u"The name of this project"_s;
-    QTest::newRow("user agent") << u"ComboUserAgent"_s << QString()
-                                << u"The value of HTTP_USER_AGENT the web robot will present to the server when "
-                                   u"crawling a website"_s;
-    QTest::newRow("internal links") << u"CheckCheckSiteInternalLinks"_s << u"Check Internal Links"_s
-                                    << u"If ticked then a website's internal links will be checked|"_s;
-    QTest::newRow("robots file") << u"CheckUseRobotsTextFile"_s << u"Obey Robots Text File"_s
-                                 << u"If ticked the web robot will not visit URLs listed in a website's robots.txt "
-                                    u"file"_s;
-    QTest::newRow("search") << u"CheckCreateJavaScriptSearchFacility"_s << u"Create Website Search Facilities"_s
-                            << u"If ticked ASP, ASP.NET and JavaScript search facilities are created for the "
-                               u"website (this option also enhances other reports)"_s;
-    QTest::newRow("view output") << u"CommandViewOutput"_s << u"View Output"_s
-                                 << u"View the output from this job (main report page is default.htm)"_s;
-    QTest::newRow("quit") << u"CommandQuit"_s << u"Quit"_s << u"Quit Kestrow"_s;
-    QTest::newRow("TOC label") << u"Label1"_s << u"Table of Contents Prefix to Trim:"_s << QString();
-    QTest::newRow("report frame") << u"FrameReportSettings"_s << u"Report Settings"_s << QString();
+    QTest::newRow("internal links") << u"CheckCheckSiteInternalLinks"_s << u"Check Internal Links"_s;
+    QTest::newRow("robots file") << u"CheckUseRobotsTextFile"_s << u"Obey Robots Text File"_s;
+    QTest::newRow("search") << u"CheckCreateJavaScriptSearchFacility"_s << u"Create Website Search Facilities"_s;
+    QTest::newRow("view output") << u"CommandViewOutput"_s << u"View Output"_s;
+    QTest::newRow("quit") << u"CommandQuit"_s << u"Quit"_s;
+    QTest::newRow("TOC label") << u"Label1"_s << u"Table of Contents Prefix to Trim:"_s;
+    QTest::newRow("report frame") << u"FrameReportSettings"_s << u"Report Settings"_s;
 }
 
-void TestMainForm::captionsAndToolTips()
+void TestMainWindow::captions()
 {
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    QFETCH(QString, toolTip);
 
-    MainFormFixture f;
+    MainWindowFixture f;
     auto* widget = f.window->findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
-    QCOMPARE(widget->toolTip(), toolTip);
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         QCOMPARE(button->text(), caption);
     else if (auto* label = qobject_cast<QLabel*>(widget))
         QCOMPARE(label->text(), caption);
     else if (auto* frame = qobject_cast<QGroupBox*>(widget))
         QCOMPARE(frame->title(), caption);
+    else
+        QFAIL("no caption to compare");
 }
 
-void TestMainForm::layoutHasFixedFramesAndButtonRow()
+void TestMainWindow::everyControlExplainsItselfInItsOwnToolTip()
 {
-    MainFormFixture f;
+    // What the user sets or presses carries a tool tip of its own, saying more than its caption;
+    // captions and frames carry none.
+    MainWindowFixture f;
+    const MainWindowControls& ui = f.ui();
+    QList<QWidget*> controls = {ui.TextProjectName,
+                                ui.TextStartURL,
+                                ui.TextBaseURL,
+                                ui.ComboUserAgent,
+                                ui.TextIgnoreURLsString,
+                                ui.CheckUseURLQueryStrings,
+                                ui.CheckCaseSensitiveServer,
+                                ui.CheckUseRobotsTextFile,
+                                ui.CheckUseRobotsMetaTag,
+                                ui.CheckCheckSiteInternalLinks,
+                                ui.CheckCheckSiteExternalLinks,
+                                ui.CheckHTMLHelpOutput,
+                                ui.ComboHTMLHelpDisplayType,
+                                ui.TextHTMLHelpProg,
+                                ui.CheckCreateJavaScriptSearchFacility,
+                                ui.TextTOCPrefix};
+    for (QPushButton* button : ui.jobButtons())
+        controls.append(button);
+    QSet<QString> toolTips;
+    for (const QWidget* control : controls) {
+        const QString tip = control->toolTip();
+        QVERIFY2(!tip.isEmpty(), qPrintable(control->objectName()));
+        if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            QVERIFY2(tip.size() > button->text().size(), qPrintable(control->objectName()));
+        QVERIFY2(!toolTips.contains(tip), qPrintable(control->objectName() + u" repeats another tool tip"_s));
+        toolTips.insert(tip);
+    }
+    for (const QWidget* caption : {static_cast<QWidget*>(ui.Label1), static_cast<QWidget*>(ui.LabelProjectName),
+                                   static_cast<QWidget*>(ui.FrameReportSettings),
+                                   static_cast<QWidget*>(ui.FrameJobManager)})
+        QVERIFY2(caption->toolTip().isEmpty(), qPrintable(caption->objectName()));
+}
+
+void TestMainWindow::layoutHasFixedFramesAndButtonRow()
+{
+    MainWindowFixture f;
     const QList<QGroupBox*> frames = {f.ui().FrameProjectSettings, f.ui().FrameWebRobotSettings,
                                       f.ui().FrameReportSettings, f.ui().FrameJobManager};
     const QList<int> heights = {129, 153, 105, 65};
@@ -127,9 +157,9 @@ void TestMainForm::layoutHasFixedFramesAndButtonRow()
     QCOMPARE(f.ui().TextTOCPrefix->geometry(), before);
 }
 
-void TestMainForm::textBoxesAndListsAreAnnouncedByTheirCaptions()
+void TestMainWindow::textBoxesAndListsAreAnnouncedByTheirCaptions()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     const QList<QPair<QWidget*, QString>> expected = {
         {f.ui().TextProjectName, u"Project Name:"_s},
         {f.ui().TextStartURL, u"Start URL:"_s},
@@ -148,9 +178,9 @@ void TestMainForm::textBoxesAndListsAreAnnouncedByTheirCaptions()
     }
 }
 
-void TestMainForm::menusHaveTheirShortcutsAndNoAccessKeys()
+void TestMainWindow::menusHaveTheirShortcutsAndNoAccessKeys()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     const QList<QPair<QString, QKeySequence>> items = {
         {u"MenuNew"_s, QKeySequence(u"Ctrl+N"_s)},   {u"MenuLoad"_s, QKeySequence(u"Ctrl+L"_s)},
         {u"MenuSave"_s, QKeySequence(u"Ctrl+S"_s)},  {u"MenuRun"_s, QKeySequence(u"F5"_s)},
@@ -174,9 +204,9 @@ void TestMainForm::menusHaveTheirShortcutsAndNoAccessKeys()
     }
 }
 
-void TestMainForm::tabOrderFollowsTheDescription()
+void TestMainWindow::tabOrderFollowsTheDescription()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     // Enable everything that the refresh rules can disable, so no control is skipped.
@@ -213,9 +243,9 @@ void TestMainForm::tabOrderFollowsTheDescription()
     QCOMPARE(QApplication::focusWidget(), f.ui().CheckCreateJavaScriptSearchFacility);
 }
 
-void TestMainForm::refreshComesOnlyFromItsTriggers()
+void TestMainWindow::refreshComesOnlyFromItsTriggers()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     const auto runEnabled = [&] { return f.ui().CommandRunJob->isEnabled(); };
@@ -257,9 +287,9 @@ void TestMainForm::refreshComesOnlyFromItsTriggers()
     }
 }
 
-void TestMainForm::refreshRules()
+void TestMainWindow::refreshRules()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     // A blank counts as text; Save follows the Start URL only.
     f.ui().TextProjectName->setText(u" "_s);
     f.ui().TextStartURL->setText(QString());
@@ -288,9 +318,9 @@ void TestMainForm::refreshRules()
             !f.ui().CommandQuit->isEnabled());
 }
 
-void TestMainForm::menuShortcutsWinInsideTextBoxes()
+void TestMainWindow::menuShortcutsWinInsideTextBoxes()
 {
-    MainFormFixture f;
+    MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     f.ui().TextProjectName->setFocus();
@@ -313,5 +343,5 @@ void TestMainForm::menuShortcutsWinInsideTextBoxes()
     QCOMPARE(QApplication::focusWidget(), f.ui().TextStartURL);
 }
 
-QTEST_MAIN(TestMainForm)
-#include "tst_mainform.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

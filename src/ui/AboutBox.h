@@ -11,7 +11,7 @@ class QPushButton;
 // the box stays open. OK is the default and the cancel button, so Enter and Escape close it as well.
 // A fixed dialog, modeless; with the main window as parent it has no taskbar entry of its own. It
 // deletes itself when closed.
-class frmAbout : public QDialog
+class AboutBox : public QDialog
 {
     Q_OBJECT
 
@@ -19,7 +19,7 @@ public:
     // The client area at 96 dots per inch.
     static constexpr QSize ClientSize{410, 194};
 
-    explicit frmAbout(const ProductIdentity& identity, QWidget* parent = nullptr);
+    explicit AboutBox(const ProductIdentity& identity, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,5 @@
 #include "settings/ProjectCatalogue.h"
-#include "ui/FormLoadProject.h"
+#include "ui/ProjectPicker.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -35,7 +35,7 @@ QRect itemRect(QListWidget* list, const QString& entry)
 
 } // namespace
 
-class TestFormLoadProject : public QObject
+class TestProjectPicker : public QObject
 {
     Q_OBJECT
 
@@ -46,37 +46,36 @@ private Q_SLOTS:
     void listsTheProjectsWithOkDisabled();
     void emptyFolderLeavesOnlyCancel();
     void okFollowsTheSelection();
-    void okNamesTheChosenFileAndCloses_data();
     void okNamesTheChosenFileAndCloses();
     void enterAndEscapePressNeitherButton();
     void cancelAndCloseBoxCloseWithoutChoosing_data();
     void cancelAndCloseBoxCloseWithoutChoosing();
 
 private:
-    FormLoadProject* open();
+    ProjectPicker* open();
 
     std::unique_ptr<QTemporaryDir> m_folder;
-    QPointer<FormLoadProject> m_window;
+    QPointer<ProjectPicker> m_window;
     QListWidget* m_list = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };
 
-void TestFormLoadProject::init()
+void TestProjectPicker::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
 }
 
-void TestFormLoadProject::cleanup()
+void TestProjectPicker::cleanup()
 {
     delete m_window;
     m_folder.reset();
 }
 
-FormLoadProject* TestFormLoadProject::open()
+ProjectPicker* TestProjectPicker::open()
 {
-    m_window = new FormLoadProject(m_folder->path());
+    m_window = new ProjectPicker(m_folder->path());
     m_list = m_window->findChild<QListWidget*>(u"ListProjects"_s);
     m_ok = m_window->findChild<QPushButton*>(u"CommandOK"_s);
     m_cancel = m_window->findChild<QPushButton*>(u"CommandCancel"_s);
@@ -86,7 +85,7 @@ FormLoadProject* TestFormLoadProject::open()
     return m_window;
 }
 
-void TestFormLoadProject::isASizableModelessWindow()
+void TestProjectPicker::isASizableModelessWindow()
 {
     open();
     QCOMPARE(m_window->windowTitle(), u"Select A Project"_s);
@@ -108,22 +107,22 @@ void TestFormLoadProject::isASizableModelessWindow()
     QCOMPARE(m_cancel->geometry(), cancelPlace);
 }
 
-void TestFormLoadProject::listsTheProjectsWithOkDisabled()
+void TestProjectPicker::listsTheProjectsWithOkDisabled()
 {
-    createFiles(*m_folder, {u"Shop.INI"_s, u"intranet.ini"_s, u"notes.txt"_s, u"defaultconfiguration.ini"_s,
-                            u"a.ini.ini"_s, u"b.ini"_s, u"c.ini"_s});
+    // Which files count and how they are named is the catalogue's (tst_projectcatalogue); the picker
+    // shows its entries as they come, unsorted.
+    createFiles(*m_folder, {u"c.ini"_s, u"Shop.INI"_s, u"notes.txt"_s, u"a.ini"_s, u"b.ini"_s});
     open();
     QStringList shown;
     for (int row = 0; row < m_list->count(); ++row)
         shown.append(m_list->item(row)->text());
-    QCOMPARE(shown, ListProjectFiles(m_folder->path())); // the catalogue's order, unsorted
-    QCOMPARE(QSet<QString>(shown.begin(), shown.end()),
-             (QSet<QString>{u"shop"_s, u"intranet"_s, u"a"_s, u"b"_s, u"c"_s}));
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown, listProjectFiles(m_folder->path()));
     QVERIFY(!m_ok->isEnabled());
     QVERIFY(m_cancel->isEnabled());
 }
 
-void TestFormLoadProject::emptyFolderLeavesOnlyCancel()
+void TestProjectPicker::emptyFolderLeavesOnlyCancel()
 {
     createFiles(*m_folder, {u"notes.txt"_s});
     open();
@@ -132,7 +131,7 @@ void TestFormLoadProject::emptyFolderLeavesOnlyCancel()
     QVERIFY(!m_ok->isEnabled());
 }
 
-void TestFormLoadProject::okFollowsTheSelection()
+void TestProjectPicker::okFollowsTheSelection()
 {
     createFiles(*m_folder, {u"shop.ini"_s, u"intranet.ini"_s});
     open();
@@ -154,28 +153,16 @@ void TestFormLoadProject::okFollowsTheSelection()
     QVERIFY(m_ok->isEnabled());
 }
 
-void TestFormLoadProject::okNamesTheChosenFileAndCloses_data()
+void TestProjectPicker::okNamesTheChosenFileAndCloses()
 {
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("lower case") << QStringList{u"shop.ini"_s, u"other.ini"_s} << u"shop"_s << u"shop.ini"_s;
-    QTest::newRow("saved with capitals") << QStringList{u"Intranet.INI"_s} << u"intranet"_s << u"Intranet.INI"_s;
-    QTest::newRow("listed from a longer name") << QStringList{u"a.ini.ini"_s} << u"a"_s << u"a.ini"_s;
-}
-
-void TestFormLoadProject::okNamesTheChosenFileAndCloses()
-{
-    QFETCH(QStringList, files);
-    QFETCH(QString, entry);
-    QFETCH(QString, expected);
-
-    createFiles(*m_folder, files);
+    // The entry is lower case; the file it names is found as the catalogue resolves it.
+    const QString entry = u"intranet"_s;
+    const QString expected = u"Intranet.INI"_s;
+    createFiles(*m_folder, {expected, u"other.ini"_s});
     open();
-    QSignalSpy chosen(m_window.data(), &FormLoadProject::projectChosen);
+    QSignalSpy chosen(m_window.data(), &ProjectPicker::projectChosen);
     bool visibleWhenChosen = false;
-    connect(m_window, &FormLoadProject::projectChosen, this, [&] { visibleWhenChosen = m_window->isVisible(); });
+    connect(m_window, &ProjectPicker::projectChosen, this, [&] { visibleWhenChosen = m_window->isVisible(); });
     QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, itemRect(m_list, entry).center());
     QTest::mouseClick(m_ok, Qt::LeftButton);
 
@@ -187,11 +174,11 @@ void TestFormLoadProject::okNamesTheChosenFileAndCloses()
     QVERIFY(m_window.isNull());
 }
 
-void TestFormLoadProject::enterAndEscapePressNeitherButton()
+void TestProjectPicker::enterAndEscapePressNeitherButton()
 {
     createFiles(*m_folder, {u"shop.ini"_s});
     open();
-    QSignalSpy chosen(m_window.data(), &FormLoadProject::projectChosen);
+    QSignalSpy chosen(m_window.data(), &ProjectPicker::projectChosen);
     m_list->setFocus();
     QTest::keyClick(m_list, Qt::Key_Space);
     QVERIFY(m_ok->isEnabled());
@@ -208,19 +195,19 @@ void TestFormLoadProject::enterAndEscapePressNeitherButton()
     QVERIFY(m_window->isVisible());
 }
 
-void TestFormLoadProject::cancelAndCloseBoxCloseWithoutChoosing_data()
+void TestProjectPicker::cancelAndCloseBoxCloseWithoutChoosing_data()
 {
     QTest::addColumn<bool>("cancelButton");
     QTest::newRow("Cancel") << true;
     QTest::newRow("close box") << false;
 }
 
-void TestFormLoadProject::cancelAndCloseBoxCloseWithoutChoosing()
+void TestProjectPicker::cancelAndCloseBoxCloseWithoutChoosing()
 {
     QFETCH(bool, cancelButton);
     createFiles(*m_folder, {u"shop.ini"_s});
     open();
-    QSignalSpy chosen(m_window.data(), &FormLoadProject::projectChosen);
+    QSignalSpy chosen(m_window.data(), &ProjectPicker::projectChosen);
     QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, itemRect(m_list, u"shop"_s).center());
     if (cancelButton)
         QTest::mouseClick(m_cancel, Qt::LeftButton);
@@ -231,5 +218,5 @@ void TestFormLoadProject::cancelAndCloseBoxCloseWithoutChoosing()
     QCOMPARE(chosen.size(), 0);
 }
 
-QTEST_MAIN(TestFormLoadProject)
-#include "tst_formloadproject.moc"
+QTEST_MAIN(TestProjectPicker)
+#include "tst_projectpicker.moc"

@@ -1,4 +1,4 @@
-#include "ui/frmViewLog.h"
+#include "ui/LogViewer.h"
 #include "ui/LargeTextEdit.h"
 
 #include <QDir>
@@ -45,7 +45,7 @@ void processDeferredDeletes()
 
 } // namespace
 
-class TestFrmViewLog : public QObject
+class TestLogViewer : public QObject
 {
     Q_OBJECT
 
@@ -64,7 +64,7 @@ private:
     QString m_previousFolder;
 };
 
-void TestFrmViewLog::init()
+void TestLogViewer::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
@@ -73,13 +73,13 @@ void TestFrmViewLog::init()
     QVERIFY(QDir().mkdir(u"Logs"_s));
 }
 
-void TestFrmViewLog::cleanup()
+void TestLogViewer::cleanup()
 {
     QDir::setCurrent(m_previousFolder);
     m_folder.reset();
 }
 
-void TestFrmViewLog::showsTheLogThePointerNames_data()
+void TestLogViewer::showsTheLogThePointerNames_data()
 {
     QTest::addColumn<QByteArray>("pointer"); // a null array: no pointer file
     QTest::addColumn<QByteArray>("log");
@@ -101,7 +101,7 @@ void TestFrmViewLog::showsTheLogThePointerNames_data()
                                << u"Label1"_s;
 }
 
-void TestFrmViewLog::showsTheLogThePointerNames()
+void TestLogViewer::showsTheLogThePointerNames()
 {
     QFETCH(QByteArray, pointer);
     QFETCH(QByteArray, log);
@@ -109,14 +109,14 @@ void TestFrmViewLog::showsTheLogThePointerNames()
     writeFile(u"Logs/shop.log"_s, log);
     if (!pointer.isNull())
         writeFile(u"KSW.act"_s, pointer);
-    frmViewLog window;
+    LogViewer window;
     QTEST(window.findChild<LargeTextEdit*>(u"txtLogFileContent"_s)->toPlainText(), "content");
     QTEST(window.findChild<QLabel*>(u"lblLogFileStatus"_s)->text(), "status");
 }
 
-void TestFrmViewLog::isAFixedModelessWindow()
+void TestLogViewer::isAFixedModelessWindow()
 {
-    frmViewLog window;
+    LogViewer window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -140,13 +140,13 @@ void TestFrmViewLog::isAFixedModelessWindow()
     QVERIFY2(share > 0.6 && share < 0.8, qPrintable(QString::number(share)));
 }
 
-void TestFrmViewLog::editsButNeverSaves()
+void TestLogViewer::editsButNeverSaves()
 {
     writeFile(u"Logs/shop.log"_s, "Crawl of project shop 5 s.\r\n");
     writeFile(u"KSW.act"_s, "shop.log");
     const auto before = folderContents();
 
-    QPointer<frmViewLog> window = new frmViewLog;
+    QPointer<LogViewer> window = new LogViewer;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     auto* content = window->findChild<LargeTextEdit*>(u"txtLogFileContent"_s);
@@ -161,17 +161,17 @@ void TestFrmViewLog::editsButNeverSaves()
     QVERIFY(folderContents() == before);
 }
 
-void TestFrmViewLog::closesAndDeletesItself_data()
+void TestLogViewer::closesAndDeletesItself_data()
 {
     QTest::addColumn<bool>("closeButton");
     QTest::newRow("Close") << true;
     QTest::newRow("close box") << false;
 }
 
-void TestFrmViewLog::closesAndDeletesItself()
+void TestLogViewer::closesAndDeletesItself()
 {
     QFETCH(bool, closeButton);
-    QPointer<frmViewLog> window = new frmViewLog;
+    QPointer<LogViewer> window = new LogViewer;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // Enter and Escape are no closing keys here.
@@ -188,5 +188,5 @@ void TestFrmViewLog::closesAndDeletesItself()
     QVERIFY(window.isNull());
 }
 
-QTEST_MAIN(TestFrmViewLog)
-#include "tst_frmviewlog.moc"
+QTEST_MAIN(TestLogViewer)
+#include "tst_logviewer.moc"

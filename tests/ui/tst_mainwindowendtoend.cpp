@@ -1,8 +1,8 @@
 // The main window on the real engine and a local site: Run, the buttons coming back, View Log with
 // the crawl completed and its time, and View Output on a folder that holds the main report page.
-#include "MainFormFixture.h"
+#include "MainWindowFixture.h"
 #include "SiteServer.h"
-#include "ui/frmViewLog.h"
+#include "ui/LogViewer.h"
 
 #include <QFile>
 #include <QLabel>
@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestMainFormEndToEnd : public QObject
+class TestMainWindowEndToEnd : public QObject
 {
     Q_OBJECT
 
@@ -19,14 +19,14 @@ private Q_SLOTS:
     void runToReports();
 };
 
-void TestMainFormEndToEnd::runToReports()
+void TestMainWindowEndToEnd::runToReports()
 {
     SiteServer site;
     QVERIFY(site.listen());
     site.page("/", "<title>Home</title><a href=\"/about\">about</a><a href=\"/gone\">gone</a>");
     site.page("/about", "<title>About</title>");
 
-    MainFormFixture f;
+    MainWindowFixture f;
     QVERIFY(QFile::link(QStringLiteral(KSW_EXECUTABLE), f.path(u"KSW"_s)));
     f.window->show();
     f.ui().TextProjectName->setText(u"local site"_s);
@@ -56,5 +56,5 @@ void TestMainFormEndToEnd::runToReports()
     QVERIFY(QFile::exists(f.opened.first().toLocalFile() + u"/default.htm"_s));
 }
 
-QTEST_MAIN(TestMainFormEndToEnd)
-#include "tst_mainformendtoend.moc"
+QTEST_MAIN(TestMainWindowEndToEnd)
+#include "tst_mainwindowendtoend.moc"

@@ -11,7 +11,7 @@ class QPushButton;
 // whether the crawl completed). It reads the log pointer file and the log once, when it is made,
 // relative to the current folder, and never writes anything: the text may be edited but is not kept.
 // Modeless; it deletes itself when closed.
-class frmViewLog : public QWidget
+class LogViewer : public QWidget
 {
     Q_OBJECT
 
@@ -19,7 +19,7 @@ public:
     // The client area at 96 dots per inch.
     static constexpr QSize ClientSize{693, 485};
 
-    explicit frmViewLog(QWidget* parent = nullptr);
+    explicit LogViewer(QWidget* parent = nullptr);
 
 private:
     QGroupBox* m_contentFrame;

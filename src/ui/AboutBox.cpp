@@ -1,8 +1,8 @@
-#include "frmAbout.h"
+#include "AboutBox.h"
 
-#include "AppIcon.h"
 #include "platform/Desktop.h"
-#include "WindowPlacement.h"
+#include "ui/AppIcon.h"
+#include "ui/WindowPlacement.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -31,7 +31,7 @@ QLabel* makeLabel(const QString& name, QWidget* parent, const QColor& colour = Q
 
 } // namespace
 
-frmAbout::frmAbout(const ProductIdentity& identity, QWidget* parent)
+AboutBox::AboutBox(const ProductIdentity& identity, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_identity(identity), m_icon(new QLabel(this)), m_title(makeLabel(u"lblTitle"_s, this, Qt::black)),
@@ -75,7 +75,7 @@ frmAbout::frmAbout(const ProductIdentity& identity, QWidget* parent)
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-bool frmAbout::eventFilter(QObject* watched, QEvent* event)
+bool AboutBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_link && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -86,7 +86,7 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmAbout::openProductPage()
+void AboutBox::openProductPage()
 {
     Desktop::openUrl(
         QUrl(m_identity.ProductPageURL + u"?FROM=" + m_identity.ProductCode + m_identity.AppVersion + u"Help_About"));

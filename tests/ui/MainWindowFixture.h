@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Desktop.h"
-#include "ui/MainForm.h"
+#include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 
 #include <QAbstractButton>
@@ -43,10 +43,10 @@ struct ShownBox
 // The main window on a fresh temporary application folder, which is also the current folder.
 // Message boxes are recorded and answered from a queue (OK when it is empty); what the desktop
 // would open is recorded.
-class MainFormFixture
+class MainWindowFixture
 {
 public:
-    MainFormFixture() : m_previousFolder(QDir::currentPath())
+    MainWindowFixture() : m_previousFolder(QDir::currentPath())
     {
         QDir::setCurrent(m_app.path());
         MessageBoxes::setAnswererForTesting([this](QMessageBox& box) {
@@ -60,10 +60,10 @@ public:
             return answer;
         });
         Desktop::setRecorderForTesting([this](const QUrl& url) { opened.append(url); });
-        window = std::make_unique<MainForm>(m_app.path());
+        window = std::make_unique<MainWindow>(m_app.path());
     }
 
-    ~MainFormFixture()
+    ~MainWindowFixture()
     {
         window.reset();
         MessageBoxes::setAnswererForTesting({});
@@ -73,9 +73,9 @@ public:
 
     QString folder() const { return m_app.path(); }
     QString path(const QString& name) const { return m_app.filePath(name); }
-    const MainFormControls& ui() const { return window->controls(); }
+    const MainWindowControls& ui() const { return window->controls(); }
 
-    std::unique_ptr<MainForm> window;
+    std::unique_ptr<MainWindow> window;
     std::vector<ShownBox> boxes;
     std::deque<QMessageBox::StandardButton> answers;
     QList<QUrl> opened;

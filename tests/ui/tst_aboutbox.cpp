@@ -1,6 +1,6 @@
 #include "platform/Desktop.h"
+#include "ui/AboutBox.h"
 #include "ui/AppIcon.h"
-#include "ui/frmAbout.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -32,7 +32,7 @@ ProductIdentity identity()
 
 } // namespace
 
-class TestFrmAbout : public QObject
+class TestAboutBox : public QObject
 {
     Q_OBJECT
 
@@ -48,28 +48,28 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QWidget> m_mainWindow;
-    QPointer<frmAbout> m_box;
+    QPointer<AboutBox> m_box;
     QList<QUrl> m_opened;
 };
 
-void TestFrmAbout::init()
+void TestAboutBox::init()
 {
     m_opened.clear();
     Desktop::setRecorderForTesting([this](const QUrl& url) { m_opened.append(url); });
     m_mainWindow = std::make_unique<QWidget>();
     m_mainWindow->show();
-    m_box = new frmAbout(identity(), m_mainWindow.get());
+    m_box = new AboutBox(identity(), m_mainWindow.get());
     m_box->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_box));
 }
 
-void TestFrmAbout::cleanup()
+void TestAboutBox::cleanup()
 {
     m_mainWindow.reset(); // takes the box with it
     Desktop::setRecorderForTesting({});
 }
 
-void TestFrmAbout::showsTheIdentity()
+void TestAboutBox::showsTheIdentity()
 {
     QCOMPARE(m_box->windowTitle(), u"About Title T"_s);
     QCOMPARE(m_box->findChild<QLabel*>(u"lblTitle"_s)->text(), u"Title T"_s);
@@ -83,7 +83,7 @@ void TestFrmAbout::showsTheIdentity()
     QCOMPARE(m_box->findChild<QPushButton*>(u"cmdOK"_s)->text(), u"OK"_s);
 }
 
-void TestFrmAbout::isAFixedDialogOfTheMainWindow()
+void TestAboutBox::isAFixedDialogOfTheMainWindow()
 {
     QCOMPARE(m_box->size(), QSize(410, 194));
     QCOMPARE(m_box->minimumSize(), m_box->maximumSize());
@@ -95,7 +95,7 @@ void TestFrmAbout::isAFixedDialogOfTheMainWindow()
     QVERIFY(m_mainWindow->isEnabled());
 }
 
-void TestFrmAbout::showsTheProgramIcon()
+void TestAboutBox::showsTheProgramIcon()
 {
     const QPixmap shown = m_box->findChild<QLabel*>(u"picIcon"_s)->pixmap();
     QCOMPARE(shown.deviceIndependentSize().toSize(), QSize(32, 32));
@@ -113,7 +113,7 @@ void TestFrmAbout::showsTheProgramIcon()
         QVERIFY(sizes.contains(QSize(size, size)));
 }
 
-void TestFrmAbout::linkOpensTheProductPageAndStaysOpen()
+void TestAboutBox::linkOpensTheProductPageAndStaysOpen()
 {
     auto* link = m_box->findChild<QLabel*>(u"Label1"_s);
     QTest::mouseClick(link, Qt::LeftButton);
@@ -131,7 +131,7 @@ void TestFrmAbout::linkOpensTheProductPageAndStaysOpen()
     QCOMPARE(m_opened.size(), 2);
 }
 
-void TestFrmAbout::closesWith_data()
+void TestAboutBox::closesWith_data()
 {
     QTest::addColumn<int>("way");
     QTest::newRow("OK") << 0;
@@ -140,7 +140,7 @@ void TestFrmAbout::closesWith_data()
     QTest::newRow("close box") << 3;
 }
 
-void TestFrmAbout::closesWith()
+void TestAboutBox::closesWith()
 {
     QFETCH(int, way);
     switch (way) {
@@ -162,5 +162,5 @@ void TestFrmAbout::closesWith()
     QVERIFY(m_opened.isEmpty());
 }
 
-QTEST_MAIN(TestFrmAbout)
-#include "tst_frmabout.moc"
+QTEST_MAIN(TestAboutBox)
+#include "tst_aboutbox.moc"

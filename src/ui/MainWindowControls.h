@@ -14,7 +14,7 @@ class QMenu;
 class QPushButton;
 
 // The main window's controls, each with its own name as object name.
-struct MainFormControls
+struct MainWindowControls
 {
     QFrame* Line1 = nullptr;
     QFrame* Line2 = nullptr;
@@ -79,4 +79,4 @@ struct MainFormControls
 
 // Creates the controls on window at their fixed places, with captions, tool tips, buddies, menus
 // and shortcut keys, and sets the Tab order. No behaviour is connected here.
-void buildMainFormControls(QMainWindow* window, MainFormControls& ui);
+void buildMainWindowControls(QMainWindow* window, MainWindowControls& ui);
