@@ -78,7 +78,10 @@ QByteArray requestPath(const QUrl& url)
 QString originOf(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return scheme + u"://" + url.host().toLower() + u':' + QString::number(url.port(defaultPort(scheme)));
+    QString host = url.host().toLower();
+    if (host.contains(u':'))
+        host = u'[' + host + u']'; // an IPv6 literal, which QUrl gives without its brackets
+    return scheme + u"://" + host + u':' + QString::number(url.port(defaultPort(scheme)));
 }
 
 CrawlScope::CrawlScope(const QUrl& start, const QUrl& base, const UrlRules& rules) : m_rules(rules)

@@ -39,7 +39,10 @@ bool SiteServer::listen(const QHostAddress& address)
 
 QString SiteServer::url(const QString& target) const
 {
-    return QStringLiteral("http://") + m_server.serverAddress().toString() + u':' + QString::number(port()) + target;
+    const QHostAddress address = m_server.serverAddress();
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']'
+                                                                              : address.toString();
+    return QStringLiteral("http://") + host + u':' + QString::number(port()) + target;
 }
 
 void SiteServer::route(const QByteArray& target, const SiteResponse& response)

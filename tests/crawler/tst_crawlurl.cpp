@@ -16,6 +16,8 @@ private Q_SLOTS:
     void sameUrlUnderTheRules();
     void scope_data();
     void scope();
+    void originKeepsTheHostWhole_data();
+    void originKeepsTheHostWhole();
     void scopeTakesTheHostTheStartRedirectsTo();
 };
 
@@ -44,6 +46,11 @@ void TestCrawlUrl::resolvesAndNormalisesLinks_data()
     QTest::newRow("ftp") << page << QString() << u"ftp://example.com/f"_s << false << QString();
     QTest::newRow("no host") << page << QString() << u"http:///x"_s << false << QString();
     QTest::newRow("spaces encoded") << page << QString() << u"a b.html"_s << false << u"http://example.com/dir/a%20b.html"_s;
+    QTest::newRow("IPv6 literal") << page << QString() << u"http://[::1]:8080/a/../b"_s << false << u"http://[::1]:8080/b"_s;
+    QTest::newRow("IPv6 literal, default port") << page << QString() << u"HTTP://[FE80::1]:80/"_s << false
+                                                << u"http://[fe80::1]/"_s;
+    QTest::newRow("relative on an IPv6 page") << u"http://[::1]:8080/dir/p.html"_s << QString() << u"q.html"_s << false
+                                              << u"http://[::1]:8080/dir/q.html"_s;
 }
 
 void TestCrawlUrl::resolvesAndNormalisesLinks()
@@ -124,6 +131,26 @@ void TestCrawlUrl::scope()
     const UrlRules rules{false, caseSensitive};
     const CrawlScope scope(QUrl(start), QUrl(base), rules);
     QCOMPARE(scope.contains(*normaliseUrl(QUrl(url), rules)), inside);
+}
+
+void TestCrawlUrl::originKeepsTheHostWhole_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("origin");
+    QTest::newRow("name") << u"HTTP://Example.COM/a"_s << u"http://example.com:80"_s;
+    QTest::newRow("port") << u"https://example.com:8443/a"_s << u"https://example.com:8443"_s;
+    QTest::newRow("IPv4") << u"http://127.0.0.1:8080/"_s << u"http://127.0.0.1:8080"_s;
+    QTest::newRow("IPv6") << u"http://[::1]:8080/a"_s << u"http://[::1]:8080"_s;
+    QTest::newRow("IPv6, default port") << u"https://[FE80::1]/"_s << u"https://[fe80::1]:443"_s;
+}
+
+void TestCrawlUrl::originKeepsTheHostWhole()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, origin);
+    QCOMPARE(originOf(QUrl(url)), origin);
+    // The origin is where robots.txt is fetched from: it must be a URL of its own.
+    QVERIFY(QUrl(origin + u"/robots.txt"_s, QUrl::StrictMode).isValid());
 }
 
 void TestCrawlUrl::scopeTakesTheHostTheStartRedirectsTo()

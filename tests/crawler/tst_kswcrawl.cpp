@@ -15,6 +15,7 @@ class TestKswCrawl : public QObject
 private Q_SLOTS:
     void categoriesOfLinks();
     void scopeAndExternalLinks();
+    void siteOnAnIpv6Literal();
     void robotsTxtDecidesWhatIsFetched_data();
     void robotsTxtDecidesWhatIsFetched();
     void robotsMetaTagsAndHeaders_data();
@@ -153,6 +154,31 @@ void TestKswCrawl::scopeAndExternalLinks()
     QCOMPARE(int(other.requests().size()), otherRequests);
     QCOMPARE(site.count("/blog/post"), 1);
     QVERIFY(harness.linkRow(QString::fromLatin1(external)).isEmpty());
+}
+
+// A site whose address is an IPv6 literal: its robots.txt is fetched from the bracketed origin, and
+// its pages and absolute links to it are crawled like any other.
+void TestKswCrawl::siteOnAnIpv6Literal()
+{
+    SiteServer site;
+    if (!site.listen(QHostAddress::LocalHostIPv6))
+        QSKIP("this machine has no IPv6 loopback");
+    const QByteArray absolute = site.url(u"/b"_s).toLatin1();
+    site.route("/robots.txt", SiteResponse::html("User-agent: *\nDisallow: /private\n").header("Content-Type", "text/plain"));
+    site.page("/", links({"/a", absolute, "/private"}));
+    site.page("/a", "<title>A</title>");
+    site.page("/b", "<title>B</title>");
+
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.writeProject();
+    const EngineHarness::Result result = harness.run();
+    QVERIFY2(result.exitCode == 0, result.errors.constData());
+    QCOMPARE(site.count("/robots.txt"), 1);
+    QCOMPARE(site.count("/a", "GET"), 1);
+    QCOMPARE(site.count("/b", "GET"), 1);
+    QCOMPARE(site.count("/private"), 0);
+    QCOMPARE(categoryOf(harness, QString::fromLatin1(absolute)), u"ok"_s);
 }
 
 void TestKswCrawl::robotsTxtDecidesWhatIsFetched_data()
