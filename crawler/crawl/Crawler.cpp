@@ -239,6 +239,10 @@ void Crawler::dispatchOrigin(int index)
             finish(id, *origin.failure, origin.failureDetail);
             continue;
         }
+        if (origin.timeoutsInARow >= SilentHostTimeouts) {
+            finish(id, LinkCategory::TimedOut, u"the host stopped answering"_s);
+            continue;
+        }
         const QUrl url = QUrl::fromEncoded(record.url);
         if (const RobotsTxt::Verdict verdict = origin.rules.check(requestPath(url)); !verdict.allowed) {
             finish(id, LinkCategory::RobotsExcluded, verdict.rule);

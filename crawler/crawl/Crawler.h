@@ -52,6 +52,9 @@ private:
     // A fetch of an origin's robots.txt carries this bit in its tag beside the origin's index; every
     // other fetch carries the id of its URL.
     static constexpr quint64 RobotsTag = quint64(1) << 32;
+    // Timeouts in a row after which a host counts as silent: its waiting URLs are reported as timed
+    // out without a request each. Any answer from the host ends the streak.
+    static constexpr int SilentHostTimeouts = 3;
 
     enum class RobotsState { Unknown, Fetching, Ready };
     struct Origin
@@ -63,6 +66,7 @@ private:
         QString failureDetail;
         std::deque<UrlId> queue;
         int active = 0;
+        int timeoutsInARow = 0;
         bool pending = false; // listed in m_pendingOrigins
     };
     using Clock = std::chrono::steady_clock;

@@ -30,7 +30,12 @@ void Crawler::handle(FetchResult&& result)
         return;
     }
     const auto id = UrlId(result.tag);
-    --m_origins[size_t(originOf(id))].active;
+    Origin& origin = m_origins[size_t(originOf(id))];
+    --origin.active;
+    if (result.answered())
+        origin.timeoutsInARow = 0;
+    else if (categoryOfTransportError(result.transportCode) == LinkCategory::TimedOut)
+        ++origin.timeoutsInARow;
     handleAnswer(id, std::move(result));
 }
 

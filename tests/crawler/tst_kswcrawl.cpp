@@ -16,6 +16,8 @@ private Q_SLOTS:
     void categoriesOfLinks();
     void scopeAndExternalLinks();
     void siteOnAnIpv6Literal();
+    void silentHostIsGivenUp_data();
+    void silentHostIsGivenUp();
     void robotsTxtDecidesWhatIsFetched_data();
     void robotsTxtDecidesWhatIsFetched();
     void robotsMetaTagsAndHeaders_data();
@@ -179,6 +181,57 @@ void TestKswCrawl::siteOnAnIpv6Literal()
     QCOMPARE(site.count("/b", "GET"), 1);
     QCOMPARE(site.count("/private"), 0);
     QCOMPARE(categoryOf(harness, QString::fromLatin1(absolute)), u"ok"_s);
+}
+
+void TestKswCrawl::silentHostIsGivenUp_data()
+{
+    QTest::addColumn<int>("stalling");
+    QTest::addColumn<int>("maxRequests");
+    QTest::addColumn<int>("okLinks");
+    // Four requests go out at once (the per-host limit); after three timeouts in a row the rest of the
+    // host's links are settled without a request. Two stalls among answers never make a streak.
+    QTest::newRow("all stall") << 12 << 6 << 0;
+    QTest::newRow("two stall") << 2 << 12 << 10;
+}
+
+void TestKswCrawl::silentHostIsGivenUp()
+{
+    QFETCH(int, stalling);
+    QFETCH(int, maxRequests);
+    QFETCH(int, okLinks);
+    SiteServer site;
+    QVERIFY(site.listen());
+    SiteServer silent;
+    QVERIFY(silent.listen(QHostAddress(u"127.0.0.2"_s)));
+    SiteResponse stall = SiteResponse::html("late");
+    stall.neverAnswer = true;
+    QList<QByteArray> targets;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray path = "/s" + QByteArray::number(i);
+        silent.route(path, i < stalling ? stall : SiteResponse::html("<title>S</title>"));
+        targets << silent.url(QString::fromLatin1(path)).toLatin1();
+    }
+    site.page("/", links(targets));
+
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.writeProject();
+    QCOMPARE(harness.run({u"--timeout=2"_s}).exitCode, 0);
+    int requests = 0;
+    for (const SiteRequest& request : silent.requests())
+        requests += request.target.startsWith("/s") ? 1 : 0;
+    QVERIFY2(requests <= maxRequests, qPrintable(QString::number(requests)));
+    int ok = 0;
+    int timedOut = 0;
+    for (const QByteArray& target : targets) {
+        const QString category = categoryOf(harness, QString::fromLatin1(target));
+        ok += category == u"ok" ? 1 : 0;
+        timedOut += category == u"timed out" ? 1 : 0;
+    }
+    QCOMPARE(ok, okLinks);
+    QCOMPARE(timedOut, 12 - okLinks);
+    if (okLinks == 0)
+        QVERIFY2(harness.report(u"links.csv"_s).contains(u"the host stopped answering"_s), "no row says why");
 }
 
 void TestKswCrawl::robotsTxtDecidesWhatIsFetched_data()
