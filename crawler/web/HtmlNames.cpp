@@ -79,6 +79,15 @@ ElementName lookupElement(const char* name, qsizetype length)
     return found != std::end(elements) && found->name == key ? found->entry : ElementName{};
 }
 
+const char* elementName(HtmlElement element)
+{
+    if (element == HtmlElement::Other)
+        return "";
+    const auto* found = std::find_if(std::begin(elements), std::end(elements),
+                                     [element](const NamedElement& entry) { return entry.entry.element == element; });
+    return found != std::end(elements) ? found->name.data() : "";
+}
+
 int lookupAttribute(const char* name, qsizetype length)
 {
     const std::string_view key(name, size_t(length));

@@ -26,6 +26,8 @@ struct ElementName
 
 // name is in lower case.
 ElementName lookupElement(const char* name, qsizetype length);
+// The element's name in lower case; empty for Other.
+const char* elementName(HtmlElement element);
 
 enum class HtmlAttribute : quint8 {
     Action, Alt, Background, Charset, Content, Crossorigin, Data, Href, HttpEquiv, Imagesrcset, Integrity, Name,
