@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const HtmlPage page = readHtmlPage(body, "kestrow", {true, true});
     for (const PageLink& link : page.links) {
-        if (link.href.isEmpty())
+        if (page.hrefBytes(link).isEmpty())
             std::abort();
     }
     for (const PageSpan& span : page.copySpans) {

@@ -40,7 +40,7 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
     const QUrl pageUrl = QUrl::fromEncoded(job.url);
     QSet<QByteArray> seen;
     for (const PageLink& link : page.links) {
-        const std::optional<QUrl> target = resolveLink(pageUrl, page.baseHref, link.href, rules);
+        const std::optional<QUrl> target = resolveLink(pageUrl, page.baseHref, page.linkHref(link), rules);
         if (!target)
             continue; // mailto:, javascript: and the like are not links to crawl
         QByteArray url = target->toEncoded(QUrl::FullyEncoded);
@@ -48,7 +48,7 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        result.links.push_back({std::move(url), link.kind, link.text, link.embedded});
+        result.links.push_back({std::move(url), link.kind, page.linkText(link), link.embedded});
     }
     return result;
 }

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,12 +30,60 @@ QString collapseBlanks(const QString& text, qsizetype limit)
     return out;
 }
 
+// The hrefs read so far, each with a bit per LinkKind it was read with: an open-addressed table of
+// link numbers (first link with the href, plus one), 5 bytes a slot.
+class LinkSet
+{
+public:
+    // The slot of href: its link number, or 0 where it would go.
+    quint32& slotOf(QByteArrayView href, const HtmlPage& page)
+    {
+        if (m_count * 2 >= m_slots.size())
+            grow(page);
+        return m_slots[find(href, page)];
+    }
+    void insert(quint32& slot, quint32 linkNumber)
+    {
+        slot = linkNumber;
+        ++m_count;
+    }
+    quint8& kinds(const quint32& slot) { return m_kinds[size_t(&slot - m_slots.data())]; }
+
+private:
+    size_t find(QByteArrayView href, const HtmlPage& page) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = qHash(href) & mask;; i = (i + 1) & mask) {
+            if (m_slots[i] == 0 || page.hrefBytes(page.links[m_slots[i] - 1]) == href)
+                return i;
+        }
+    }
+
+    void grow(const HtmlPage& page)
+    {
+        std::vector<quint32> slots = std::exchange(m_slots, std::vector<quint32>(qMax<size_t>(64, m_slots.size() * 2)));
+        std::vector<quint8> kinds = std::exchange(m_kinds, std::vector<quint8>(m_slots.size()));
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i] == 0)
+                continue;
+            const size_t to = find(page.hrefBytes(page.links[slots[i] - 1]), page);
+            m_slots[to] = slots[i];
+            m_kinds[to] = kinds[i];
+        }
+    }
+
+    std::vector<quint32> m_slots;
+    std::vector<quint8> m_kinds;
+    size_t m_count = 0;
+};
+
 class PageReader
 {
 public:
     PageReader(const QByteArray& utf8, const QByteArray& productToken, PageReading what, HtmlPage& page)
         : m_utf8(utf8), m_data(utf8.constData()), m_token(productToken.toLower()), m_what(what), m_page(page)
     {
+        m_page.source = utf8;
         m_what.copySpans = m_what.copySpans && utf8.size() < MaxSpannedPage;
     }
 
@@ -226,27 +276,30 @@ private:
                                      : m_framesetDocument || (m_inSelect && element != HtmlElement::Script);
             if (dropped)
                 return;
-            QString href = QString::fromUtf8(decoded(span->valueBegin, span->valueEnd, true)).trimmed();
-            if (href.isEmpty())
+            PageLink link;
+            if (!keepHref(*span, link))
                 return;
             const QString rel = element == HtmlElement::Link ? attributeText(tag, HtmlAttribute::Rel) : QString();
             if (rel.contains(u"preconnect"_s, Qt::CaseInsensitive))
                 return;
             const quint8 kindBit = quint8(1u << int(row.kind));
-            const auto seen = m_seen.find(QStringView(href));
-            if (seen != m_seen.end() && (seen.value() & kindBit))
+            quint32& slot = m_seen.slotOf(m_page.hrefBytes(link), m_page);
+            if (slot != 0 && (m_seen.kinds(slot) & kindBit)) {
+                if (link.hrefInPool) // taken back: nothing else was added to the pool since
+                    m_page.pool.truncate(link.hrefAt);
                 return;
-            PageLink link{std::move(href), {}, row.kind, element, false};
+            }
+            link.kind = row.kind;
+            link.element = element;
             if (element == HtmlElement::Img) {
-                link.text = collapseBlanks(attributeText(tag, HtmlAttribute::Alt), MaxLinkText);
+                keepText(collapseBlanks(attributeText(tag, HtmlAttribute::Alt), MaxLinkText), link);
                 link.embedded = true;
             }
             link.embedded = link.embedded || (element == HtmlElement::Link && isStyleSheet(rel));
-            m_page.links.push_back(std::move(link));
-            if (seen != m_seen.end())
-                seen.value() |= kindBit;
-            else
-                m_seen.insert(QStringView(m_page.links.back().href), kindBit);
+            m_page.links.push_back(link);
+            if (slot == 0)
+                m_seen.insert(slot, quint32(m_page.links.size()));
+            m_seen.kinds(slot) |= kindBit;
             if (element == HtmlElement::A)
                 m_anchor = qsizetype(m_page.links.size()) - 1;
             return;
@@ -287,11 +340,45 @@ private:
                 SpanUse::ContentType);
     }
 
+    // Where the link's value is: a span of the page when it needs no decoding and has no blank or
+    // other than ASCII at its ends, else decoded and trimmed into the pool. False when it is empty.
+    bool keepHref(const HtmlAttributeSpan& span, PageLink& link)
+    {
+        qsizetype begin = span.valueBegin;
+        qsizetype end = span.valueEnd;
+        while (begin < end && isSpace(m_data[begin]))
+            ++begin;
+        while (end > begin && isSpace(m_data[end - 1]))
+            --end;
+        if (begin == end)
+            return false;
+        if (!needsHtmlDecoding(m_data + begin, m_data + end) && uchar(m_data[begin]) < 0x80 &&
+            uchar(m_data[end - 1]) < 0x80 && m_data[begin] != '\v' && m_data[end - 1] != '\v') {
+            link.hrefAt = quint32(begin);
+            link.hrefSize = quint32(end - begin);
+            return true;
+        }
+        const QByteArray value = QString::fromUtf8(decoded(begin, end, true)).trimmed().toUtf8();
+        link.hrefInPool = true;
+        link.hrefAt = quint32(m_page.pool.size());
+        link.hrefSize = quint32(value.size());
+        m_page.pool += value;
+        return !value.isEmpty();
+    }
+
+    void keepText(const QString& text, PageLink& link)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        link.textAt = quint32(m_page.pool.size());
+        link.textSize = quint32(utf8.size());
+        m_page.pool += utf8;
+    }
+
     void closeAnchor()
     {
         if (m_anchor < 0)
             return;
-        m_page.links[size_t(m_anchor)].text = collapseBlanks(QString::fromUtf8(m_anchorText), MaxLinkText);
+        keepText(collapseBlanks(QString::fromUtf8(m_anchorText), MaxLinkText), m_page.links[size_t(m_anchor)]);
         m_anchor = -1;
         m_anchorText.clear();
     }
@@ -326,7 +413,7 @@ private:
     HtmlPage& m_page;
 
     QByteArray m_scratch;
-    QHash<QStringView, quint8> m_seen; // hrefs read, with a bit per LinkKind
+    LinkSet m_seen;
     HtmlElement m_rawOwner = HtmlElement::Other;
     qsizetype m_anchor = -1; // the link of the <a> whose text is being gathered
     QByteArray m_anchorText;

@@ -7,25 +7,44 @@
 #include <QByteArray>
 #include <QString>
 
+#include <deque>
 #include <vector>
 
+// A link as read: where its value and text are kept, in the page itself or in the page's pool of
+// decoded text, so that a link costs a few bytes and no allocation of its own.
 struct PageLink
 {
-    QString href; // the attribute's value, references decoded, trimmed, not yet resolved
-    QString text; // the link's text (or an image's alt text), blanks collapsed, shortened
+    quint32 hrefAt = 0; // the value, references decoded and trimmed: in the page, or in the pool
+    quint32 hrefSize = 0;
+    quint32 textAt = 0; // the link's text (or an image's alt text), blanks collapsed, shortened: in the pool
+    quint32 textSize = 0;
     LinkKind kind = LinkKind::Anchor;
     HtmlElement element = HtmlElement::Other; // the element it was read from
-    bool embedded = false; // an image or style sheet the page shows with it (<img src>, <link rel=stylesheet>)
+    bool embedded = false;   // an image or style sheet the page shows with it (<img src>, <link rel=stylesheet>)
+    bool hrefInPool = false;
 };
 
 struct HtmlPage
 {
     QString title;
-    QString baseHref;            // the first <base href>, if any
-    RobotsDirectives robots;     // from <meta name="robots"> and the crawler's own meta name
-    std::vector<PageLink> links; // in document order, the same href and kind listed once
-    QString text;                // the words a reader sees, blanks collapsed; only when asked for
+    QString baseHref;             // the first <base href>, if any
+    RobotsDirectives robots;      // from <meta name="robots"> and the crawler's own meta name
+    std::deque<PageLink> links;   // in document order, the same href and kind listed once
+    QString text;                 // the words a reader sees, blanks collapsed; only when asked for
     std::vector<PageSpan> copySpans; // what a local copy changes; only when asked for
+    QByteArray source;            // the page read (shared, not copied)
+    QByteArray pool;              // decoded link values and link texts
+
+    // The link's value as UTF-8, valid as long as the page is.
+    QByteArrayView hrefBytes(const PageLink& link) const
+    {
+        return QByteArrayView(link.hrefInPool ? pool : source).sliced(link.hrefAt, link.hrefSize);
+    }
+    QString linkHref(const PageLink& link) const { return QString::fromUtf8(hrefBytes(link)); }
+    QString linkText(const PageLink& link) const
+    {
+        return QString::fromUtf8(QByteArrayView(pool).sliced(link.textAt, link.textSize));
+    }
 };
 
 // What a reading gathers beyond links, title, <base href> and robots directives.

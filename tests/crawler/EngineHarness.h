@@ -21,6 +21,9 @@ public:
     QString folder() const { return m_outer.filePath(QStringLiteral("app")); }
     QString path(const QString& relative) const { return folder() + u'/' + relative; }
     ProjectSettings settings;
+    // A program and its first arguments that start the engine (its path and arguments follow), when
+    // the engine is not to be started directly.
+    QStringList launcher;
 
     // Writes <ProjectName>.ini; each replacement turns the first text into the second in the file.
     void writeProject(const QList<QPair<QString, QString>>& replacements = {});

@@ -50,7 +50,7 @@ QStringList readerLinks(const QByteArray& utf8, const QUrl& page)
         for (const LinkAttribute& row : linkAttributesOf(link.element)) {
             if (row.use == LinkUse::Rewritten)
                 continue;
-            const QString found = entry(elementName(link.element), row.attribute, page, read.baseHref, link.href);
+            const QString found = entry(elementName(link.element), row.attribute, page, read.baseHref, read.linkHref(link));
             if (!found.isEmpty())
                 links.insert(found);
             break;

@@ -33,7 +33,7 @@ QStringList linksOf(const HtmlPage& page)
 {
     QStringList found;
     for (const PageLink& link : page.links)
-        found << QString::number(int(link.kind)) + u' ' + link.href;
+        found << QString::number(int(link.kind)) + u' ' + page.linkHref(link);
     return found;
 }
 
@@ -57,7 +57,7 @@ void TestHtmlPage::extractsLinksWithKindsAndTexts()
     QCOMPARE(page.baseHref, u"/root/"_s);
     QStringList found;
     for (const PageLink& link : page.links)
-        found << QString::number(int(link.kind)) + u' ' + link.href + u" [" + link.text + u']';
+        found << QString::number(int(link.kind)) + u' ' + page.linkHref(link) + u" [" + page.linkText(link) + u']';
     const QStringList expected = {
         u"2 s.css []"_s,          u"0 a.html [First link]"_s, u"0 n.html [outer]"_s,
         u"0 m.html [nested]"_s,   u"0 p.html [Picture]"_s,    u"2 i.png [Picture]"_s,
@@ -146,7 +146,7 @@ void TestHtmlPage::survivesDeepNestingAndGarbage()
     const HtmlPage page = parseHtmlPage(deep, {}, "");
     QVERIFY2(clock.elapsed() < 5000, "a deeply nested page took too long");
     QCOMPARE(page.links.size(), size_t(2));
-    QCOMPARE(page.links.front().href, u"deep.html?a=1&b=2"_s);
+    QCOMPARE(page.linkHref(page.links.front()), u"deep.html?a=1&b=2"_s);
     QCOMPARE(page.links.back().kind, LinkKind::Resource);
     QVERIFY(page.robots.nofollow);
     QCOMPARE(page.title, u"Deep & far"_s);
