@@ -122,6 +122,14 @@ QString knownDifference(const QByteArray& utf8)
     // A <frameset> among body content: the tree builder takes it, and drops the body read so far, or
     // ignores it, by the frameset-ok flag that many elements clear; the reader counts frames inside a
     // <frameset> that no text, <body> or such element came before.
+    //
+    // Control characters: gumbo turns them into U+FFFD, where HTML keeps them as they are.
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const uchar c = uchar(utf8[i]);
+        if ((c >= 0x01 && c <= 0x08) || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F ||
+            (c == 0xC2 && i + 1 < utf8.size() && uchar(utf8[i + 1]) >= 0x80 && uchar(utf8[i + 1]) <= 0x9F))
+            return u"control characters"_s;
+    }
     HtmlTokenizer tokenizer(utf8);
     bool inSelect = false;
     bool bodyContent = false;
