@@ -58,7 +58,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         folders << QString::fromLocal8Bit(argv[i]);
     if (folders.isEmpty())
-        folders = {QStringLiteral("/usr/share/doc/python3.11/html"), QStringLiteral("/usr/share/doc/postgresql-doc-15/html")};
+        folders = {QStringLiteral("/usr/share/doc/python3.11/html"),
+                   QStringLiteral("/usr/share/doc/postgresql-doc-15/html")};
     std::printf("%-45s %6s %8s %12s %12s %8s\n", "site", "pages", "MB", "reader MB/s", "gumbo MB/s", "ratio");
     for (const QString& folder : folders) {
         std::vector<QByteArray> pages;
@@ -83,8 +84,9 @@ int main(int argc, char** argv)
         const double mb = double(bytes) / 1e6;
         std::printf("%-45s %6zu %8.1f %12.0f %12.0f %7.1fx\n", qPrintable(folder), pages.size(), mb, mb / reader,
                     mb / tree, tree / reader);
-        std::printf("  links kept by the reader (each href and kind once a page): %zu; gumbo elements with href/src: %zu\n",
-                    readerFound, gumboFound);
+        std::printf(
+            "  links kept by the reader (each href and kind once a page): %zu; gumbo elements with href/src: %zu\n",
+            readerFound, gumboFound);
     }
     return 0;
 }

@@ -36,7 +36,8 @@ QByteArray quoted(const QString& value)
 }
 
 // The new text of span, or nothing to leave it as it stands.
-std::optional<QByteArray> replacement(const QByteArray& utf8, const PageSpan& span, const QString& baseHref, const LinkTarget& target)
+std::optional<QByteArray> replacement(const QByteArray& utf8, const PageSpan& span, const QString& baseHref,
+                                      const LinkTarget& target)
 {
     const auto styleTarget = [&](const QString& href, const QString&) { return target(href, baseHref); };
     switch (span.use) {
@@ -78,10 +79,12 @@ std::optional<QByteArray> replacement(const QByteArray& utf8, const PageSpan& sp
 QByteArray rewritePageFromSpans(const QByteArray& utf8, std::vector<PageSpan> spans, const LinkTarget& target)
 {
     QString baseHref;
-    const auto base = std::find_if(spans.begin(), spans.end(), [](const PageSpan& s) { return s.use == SpanUse::Base; });
+    const auto base =
+        std::find_if(spans.begin(), spans.end(), [](const PageSpan& s) { return s.use == SpanUse::Base; });
     if (base != spans.end())
         baseHref = valueText(utf8, *base).trimmed();
-    std::stable_sort(spans.begin(), spans.end(), [](const PageSpan& a, const PageSpan& b) { return a.begin < b.begin; });
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const PageSpan& a, const PageSpan& b) { return a.begin < b.begin; });
     QByteArray out;
     out.reserve(utf8.size() + utf8.size() / 8);
     qsizetype at = 0;

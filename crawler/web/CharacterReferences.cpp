@@ -65,10 +65,10 @@ void appendCodePoint(QByteArray& out, char32_t c)
 const NamedReference* findNamed(std::string_view name)
 {
     const auto* end = std::end(namedReferences);
-    const auto* found = std::lower_bound(std::begin(namedReferences), end, name,
-                                         [](const NamedReference& entry, std::string_view key) {
-                                             return std::string_view(entry.name) < key;
-                                         });
+    const auto* found =
+        std::lower_bound(std::begin(namedReferences), end, name, [](const NamedReference& entry, std::string_view key) {
+            return std::string_view(entry.name) < key;
+        });
     return found != end && std::string_view(found->name) == name ? found : nullptr;
 }
 

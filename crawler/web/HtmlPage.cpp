@@ -162,8 +162,8 @@ private:
         switch (m_rawOwner) {
         case HtmlElement::Title:
             if (m_page.title.isEmpty())
-                m_page.title =
-                    collapseBlanks(QString::fromUtf8(decoded(begin, qMin(end, begin + MaxGatheredText), false)), MaxTitle);
+                m_page.title = collapseBlanks(
+                    QString::fromUtf8(decoded(begin, qMin(end, begin + MaxGatheredText), false)), MaxTitle);
             break;
         case HtmlElement::Textarea:
             if (showsText())
@@ -320,7 +320,8 @@ private:
                 add(tag[dropped].nameBegin, tag[dropped].writtenEnd(), SpanUse::Remove);
         }
         if (tag.has(HtmlAttribute::Style) && tag[HtmlAttribute::Style].hasValue)
-            add(tag[HtmlAttribute::Style].writtenBegin(), tag[HtmlAttribute::Style].writtenEnd(), SpanUse::StyleAttribute);
+            add(tag[HtmlAttribute::Style].writtenBegin(), tag[HtmlAttribute::Style].writtenEnd(),
+                SpanUse::StyleAttribute);
         if (tag.element == HtmlElement::Base && tag.has(HtmlAttribute::Href)) {
             const HtmlAttributeSpan& href = tag[HtmlAttribute::Href];
             if (!m_baseSpanned) {
@@ -437,8 +438,7 @@ HtmlPage readHtmlPage(const QByteArray& utf8, const QByteArray& productToken, Pa
     return page;
 }
 
-HtmlPage parseHtmlPage(const QByteArray& body, const QByteArray& charset, const QByteArray& productToken,
-                       bool withText)
+HtmlPage parseHtmlPage(const QByteArray& body, const QByteArray& charset, const QByteArray& productToken, bool withText)
 {
     return readHtmlPage(htmlAsUtf8(body, charset), productToken, {withText, false});
 }

@@ -20,20 +20,20 @@ struct PageLink
     quint32 textSize = 0;
     LinkKind kind = LinkKind::Anchor;
     HtmlElement element = HtmlElement::Other; // the element it was read from
-    bool embedded = false;   // an image or style sheet the page shows with it (<img src>, <link rel=stylesheet>)
+    bool embedded = false; // an image or style sheet the page shows with it (<img src>, <link rel=stylesheet>)
     bool hrefInPool = false;
 };
 
 struct HtmlPage
 {
     QString title;
-    QString baseHref;             // the first <base href>, if any
-    RobotsDirectives robots;      // from <meta name="robots"> and the crawler's own meta name
-    std::deque<PageLink> links;   // in document order, the same href and kind listed once
-    QString text;                 // the words a reader sees, blanks collapsed; only when asked for
+    QString baseHref;                // the first <base href>, if any
+    RobotsDirectives robots;         // from <meta name="robots"> and the crawler's own meta name
+    std::deque<PageLink> links;      // in document order, the same href and kind listed once
+    QString text;                    // the words a reader sees, blanks collapsed; only when asked for
     std::vector<PageSpan> copySpans; // what a local copy changes; only when asked for
-    QByteArray source;            // the page read (shared, not copied)
-    QByteArray pool;              // decoded link values and link texts
+    QByteArray source;               // the page read (shared, not copied)
+    QByteArray pool;                 // decoded link values and link texts
 
     // The link's value as UTF-8, valid as long as the page is.
     QByteArrayView hrefBytes(const PageLink& link) const

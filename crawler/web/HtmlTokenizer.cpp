@@ -232,13 +232,27 @@ void HtmlTokenizer::afterStartTag()
     case HtmlElement::Plaintext:
         m_content = Content::PlainText;
         return;
-    case HtmlElement::Style: m_rawName = "style"; break;
-    case HtmlElement::Xmp: m_rawName = "xmp"; break;
-    case HtmlElement::Iframe: m_rawName = "iframe"; break;
-    case HtmlElement::Noembed: m_rawName = "noembed"; break;
-    case HtmlElement::Noframes: m_rawName = "noframes"; break;
-    case HtmlElement::Title: m_rawName = "title"; break;
-    case HtmlElement::Textarea: m_rawName = "textarea"; break;
+    case HtmlElement::Style:
+        m_rawName = "style";
+        break;
+    case HtmlElement::Xmp:
+        m_rawName = "xmp";
+        break;
+    case HtmlElement::Iframe:
+        m_rawName = "iframe";
+        break;
+    case HtmlElement::Noembed:
+        m_rawName = "noembed";
+        break;
+    case HtmlElement::Noframes:
+        m_rawName = "noframes";
+        break;
+    case HtmlElement::Title:
+        m_rawName = "title";
+        break;
+    case HtmlElement::Textarea:
+        m_rawName = "textarea";
+        break;
     default:
         return;
     }
@@ -319,7 +333,12 @@ qsizetype HtmlTokenizer::rawTextEnd(qsizetype from) const
 // whose "</script>" does not end the element, and "-->" goes back to plain script data.
 qsizetype HtmlTokenizer::scriptEnd(qsizetype from) const
 {
-    enum class State { Plain, Escaped, DoubleEscaped } state = State::Plain;
+    enum class State
+    {
+        Plain,
+        Escaped,
+        DoubleEscaped
+    } state = State::Plain;
     const char* s = m_data;
     qsizetype p = from;
     while (p < m_size) {

@@ -17,7 +17,7 @@ struct HtmlAttributeSpan
     qsizetype nameBegin = 0;
     qsizetype valueBegin = 0; // the value, quotes excluded
     qsizetype valueEnd = 0;
-    char quote = 0;           // '"', '\'' or 0 when unquoted
+    char quote = 0; // '"', '\'' or 0 when unquoted
     bool hasValue = false;
 
     // The value as written with its quotes, or the name alone when there is no value.
@@ -44,10 +44,11 @@ struct HtmlTag
 class HtmlTokenizer
 {
 public:
-    enum class Token : quint8 {
+    enum class Token : quint8
+    {
         End,
-        Text,     // character data, references not decoded
-        RawText,  // the contents of the element whose start tag came before: script, style, title, ...
+        Text,    // character data, references not decoded
+        RawText, // the contents of the element whose start tag came before: script, style, title, ...
         StartTag,
         EndTag,
     };
@@ -62,7 +63,13 @@ public:
     qsizetype textEnd() const { return m_textEnd; }
 
 private:
-    enum class Content : quint8 { Data, RawText, ScriptData, PlainText };
+    enum class Content : quint8
+    {
+        Data,
+        RawText,
+        ScriptData,
+        PlainText
+    };
 
     Token readData();
     Token readRawText();

@@ -5,7 +5,8 @@
 #include <span>
 
 // How a page refers to another URL, which decides whether the crawl follows it.
-enum class LinkKind : quint8 {
+enum class LinkKind : quint8
+{
     Anchor,   // <a href>, <area href>: followed when internal
     Frame,    // <frame src>, <iframe src>: followed when internal and frame sets are saved
     Resource, // <img src>, <link href>, <script src>, and the like: checked, never parsed
@@ -13,7 +14,8 @@ enum class LinkKind : quint8 {
 
 // What becomes of an attribute's link. Every row's link is rewritten in the local copies of the HTML
 // Help report; Followed and Checked ones are also read by the crawl.
-enum class LinkUse : quint8 {
+enum class LinkUse : quint8
+{
     Followed,  // crawled as a page when internal (LinkKind Anchor or Frame)
     Checked,   // fetched to see that it is there (LinkKind Resource)
     Rewritten, // only rewritten in the local copies

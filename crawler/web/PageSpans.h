@@ -8,7 +8,8 @@
 
 // The places in a page that its local copy changes, recorded while the page is read so that the copy
 // is rewritten from them without reading the page again. Offsets are into the page as UTF-8.
-enum class SpanUse : quint8 {
+enum class SpanUse : quint8
+{
     Link,           // a link attribute's value as written, quotes included
     Base,           // the first <base href>'s value as written: what the page's links are read against
     Remove,         // an attribute, name to value, to take out

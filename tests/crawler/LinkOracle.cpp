@@ -50,7 +50,8 @@ QStringList readerLinks(const QByteArray& utf8, const QUrl& page)
         for (const LinkAttribute& row : linkAttributesOf(link.element)) {
             if (row.use == LinkUse::Rewritten)
                 continue;
-            const QString found = entry(elementName(link.element), row.attribute, page, read.baseHref, read.linkHref(link));
+            const QString found =
+                entry(elementName(link.element), row.attribute, page, read.baseHref, read.linkHref(link));
             if (!found.isEmpty())
                 links.insert(found);
             break;

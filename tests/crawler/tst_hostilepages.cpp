@@ -67,18 +67,20 @@ void TestHostilePages::readInBoundedMemory_data()
     QTest::addColumn<bool>("afterFound");
     const QByteArray start = "<html><body>";
     QTest::newRow("stray end tags in divs") << start + repeated("<div></x>", 100'000) << false << 8 << true;
-    QTest::newRow("a million stray end tags") << repeated("<div>", 390) + repeated("</x>", 1'000'000) << false << 8 << true;
+    QTest::newRow("a million stray end tags")
+        << repeated("<div>", 390) + repeated("</x>", 1'000'000) << false << 8 << true;
     QTest::newRow("8 MiB of NULs, gzipped") << QByteArray(8 * MiB - 256, '\0') << true << 8 << true;
     QTest::newRow("8 MiB of <") << QByteArray(8 * MiB - 256, '<') << false << 8 << true;
-    QTest::newRow("10 MB attribute value") << "<a href=\"" + QByteArray(10'000'000, 'v') + "\">long</a>" << false << 16
-                                           << true;
+    QTest::newRow("10 MB attribute value")
+        << "<a href=\"" + QByteArray(10'000'000, 'v') + "\">long</a>" << false << 16 << true;
     QTest::newRow("deep nesting") << repeated("<div><span>", 500'000) << false << 8 << true;
     QTest::newRow("a million links") << distinctLinks(1'000'000) << false << 24 << true;
-    QTest::newRow("NULs in tags and values") << repeated(QByteArray("<p\0 a\0=\"\0\">\0", 11), 500'000) << false << 8
-                                             << true;
+    QTest::newRow("NULs in tags and values")
+        << repeated(QByteArray("<p\0 a\0=\"\0\">\0", 11), 500'000) << false << 8 << true;
     QTest::newRow("comment never ended") << "<!--" + QByteArray(4 * MiB, '-') << false << 8 << false;
     QTest::newRow("tag never ended") << "<a title=\"" + repeated("<a href=x>", 400'000) << false << 8 << false;
-    QTest::newRow("script never ended") << "<script>" + repeated("</scrip><!--<script>", 200'000) << false << 8 << false;
+    QTest::newRow("script never ended") << "<script>" + repeated("</scrip><!--<script>", 200'000) << false << 8
+                                        << false;
     QTest::newRow("style never ended") << "<style>" + repeated("</styl<a href=y>", 200'000) << false << 8 << false;
 }
 

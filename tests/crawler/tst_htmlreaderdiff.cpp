@@ -55,22 +55,90 @@ struct Comparison
         for (const QString& link : tree)
             if (!read.contains(link))
                 onlyTree << link;
-        failures << name.left(2000) + u": only the reader: "_s + onlyRead.join(u", ") + u"; only the tree: "_s + onlyTree.join(u", ");
+        failures << name.left(2000) + u": only the reader: "_s + onlyRead.join(u", ") + u"; only the tree: "_s +
+                        onlyTree.join(u", ");
     }
 };
 
 // Pieces of markup, well and badly formed, that generated pages are strung together from.
 const char* const pieces[] = {
-    "<a href=a1.html>", "<a href='a 2.html'>two</a>", "<a href=\"a3.html\"", "</a>", "<img src=i.png alt=x>",
-    "<!--", "-->", "<!-- c -->", "--!>", "<script>", "</script>", "<script src=j.js>", "<style>", "</style>",
-    "<title>", "</title>", "<textarea>", "</textarea>", "<div>", "</x>", "<p>", "</p>", "<b>", "</b>", "<i>",
-    "text", " ", "\n", "&amp;", "&", "&lt;", "<", ">", "\"", "'", "=", "/", "<!DOCTYPE html>", "<?x?>",
-    "<![CDATA[", "]]>", "<noscript>", "</noscript>", "<template>", "</template>", "<base href=/b/>",
-    "<link rel=stylesheet href=s.css>", "<iframe src=f.html>", "</iframe>", "<area href=ar.html>", "<a href=&quot;q&quot;>",
-    "<a href=\"&#x41;&copy=1\">", "<embed src=e.swf>", "<video src=v.mp4>", "<source src=s.ogg>", "<audio src=a.ogg>",
-    "<xmp>", "</xmp>", "<a href=x#y>", "<a href=\"m\nn\">", "<a href=?q=1&amp;r=2>", "<svg>", "</svg>",
-    "<A HREF=UP.HTML>", "<img src=\"\">", "<a href=mailto:x@y>", "<head>", "</head>", "<body>", "<html>",
-    "<frameset>", "<frame src=fr.html>", "</frameset>", "<select>", "</select>", "<option>", "<plaintext>",
+    "<a href=a1.html>",
+    "<a href='a 2.html'>two</a>",
+    "<a href=\"a3.html\"",
+    "</a>",
+    "<img src=i.png alt=x>",
+    "<!--",
+    "-->",
+    "<!-- c -->",
+    "--!>",
+    "<script>",
+    "</script>",
+    "<script src=j.js>",
+    "<style>",
+    "</style>",
+    "<title>",
+    "</title>",
+    "<textarea>",
+    "</textarea>",
+    "<div>",
+    "</x>",
+    "<p>",
+    "</p>",
+    "<b>",
+    "</b>",
+    "<i>",
+    "text",
+    " ",
+    "\n",
+    "&amp;",
+    "&",
+    "&lt;",
+    "<",
+    ">",
+    "\"",
+    "'",
+    "=",
+    "/",
+    "<!DOCTYPE html>",
+    "<?x?>",
+    "<![CDATA[",
+    "]]>",
+    "<noscript>",
+    "</noscript>",
+    "<template>",
+    "</template>",
+    "<base href=/b/>",
+    "<link rel=stylesheet href=s.css>",
+    "<iframe src=f.html>",
+    "</iframe>",
+    "<area href=ar.html>",
+    "<a href=&quot;q&quot;>",
+    "<a href=\"&#x41;&copy=1\">",
+    "<embed src=e.swf>",
+    "<video src=v.mp4>",
+    "<source src=s.ogg>",
+    "<audio src=a.ogg>",
+    "<xmp>",
+    "</xmp>",
+    "<a href=x#y>",
+    "<a href=\"m\nn\">",
+    "<a href=?q=1&amp;r=2>",
+    "<svg>",
+    "</svg>",
+    "<A HREF=UP.HTML>",
+    "<img src=\"\">",
+    "<a href=mailto:x@y>",
+    "<head>",
+    "</head>",
+    "<body>",
+    "<html>",
+    "<frameset>",
+    "<frame src=fr.html>",
+    "</frameset>",
+    "<select>",
+    "</select>",
+    "<option>",
+    "<plaintext>",
 };
 
 QByteArray generatedPage(QRandomGenerator& random)
@@ -121,7 +189,8 @@ void TestHtmlReaderDiff::malformedPages()
     Comparison comparison;
     for (int i = 0; i < 20'000; ++i) {
         const QByteArray page = generatedPage(random);
-        comparison.compare(page, QUrl(u"http://gen.test/d/p.html"_s), QString::fromUtf8(page.toPercentEncoding(" <>/=\"'!")));
+        comparison.compare(page, QUrl(u"http://gen.test/d/p.html"_s),
+                           QString::fromUtf8(page.toPercentEncoding(" <>/=\"'!")));
     }
     qInfo("%d pages, %d links, %d pages with a known difference", comparison.pages, comparison.links,
           comparison.excused);
