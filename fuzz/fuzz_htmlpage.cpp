@@ -1,27 +1,21 @@
-// Any bytes as a fetched page: the HTML5 parser and the lenient scan must neither crash nor hang,
-// and neither may report a link without a target.
+// Any bytes as a fetched page: the reader must neither crash nor hang, may report no link without a
+// target, and records only spans inside the page, in order, for the local copy.
 #include "web/HtmlPage.h"
-#include "web/LenientHtmlScan.h"
 
 #include <cstdlib>
-
-namespace {
-
-void checkLinks(const HtmlPage& page)
-{
-    for (const PageLink& link : page.links) {
-        if (link.href.isEmpty())
-            std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    checkLinks(parseHtmlPage(body, QByteArray(), "kestrow"));
-    checkLinks(scanHtmlLeniently(body, "kestrow"));
-    htmlNestingDepth(body);
+    const HtmlPage page = readHtmlPage(body, "kestrow", {true, true});
+    for (const PageLink& link : page.links) {
+        if (page.hrefBytes(link).isEmpty())
+            std::abort();
+    }
+    for (const PageSpan& span : page.copySpans) {
+        if (span.begin > span.end || qsizetype(span.end) > body.size())
+            std::abort();
+    }
+    parseHtmlPage(body, QByteArray(), "kestrow");
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "PageParser.h"
 
+#include "web/HtmlCharset.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -8,16 +10,24 @@
 
 ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArray& productToken)
 {
-    const HtmlPage page = parseHtmlPage(job.body, job.charset, productToken, job.wantWords);
+    const QByteArray utf8 = htmlAsUtf8(job.body, job.charset);
+    const bool copied = !job.saveTo.isEmpty();
+    const HtmlPage page = readHtmlPage(utf8, productToken, {job.wantWords, copied});
     ParseResult result;
     result.id = job.id;
     result.title = page.title;
     if (job.wantWords)
         result.words = pageWords(page.text);
-    if (!job.saveTo.isEmpty()) {
+    if (copied) {
         QFile copy(job.saveTo);
-        const QByteArray utf8 = htmlAsUtf8(job.body, job.charset);
         result.saved = copy.open(QIODevice::WriteOnly | QIODevice::Truncate) && copy.write(utf8) == utf8.size();
+        if (result.saved && utf8.size() < MaxSpannedPage) {
+            // What the local copy changes, so that the report rewrites it without reading it again.
+            QFile spans(pageSpansPath(job.saveTo));
+            const QByteArray stored = encodePageSpans(page.copySpans, utf8.size());
+            if (!spans.open(QIODevice::WriteOnly | QIODevice::Truncate) || spans.write(stored) != stored.size())
+                spans.remove();
+        }
     }
     result.linksOnPage = qsizetype(page.links.size());
     if (job.useRobotsMeta) {
@@ -30,7 +40,7 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
     const QUrl pageUrl = QUrl::fromEncoded(job.url);
     QSet<QByteArray> seen;
     for (const PageLink& link : page.links) {
-        const std::optional<QUrl> target = resolveLink(pageUrl, page.baseHref, link.href, rules);
+        const std::optional<QUrl> target = resolveLink(pageUrl, page.baseHref, page.linkHref(link), rules);
         if (!target)
             continue; // mailto:, javascript: and the like are not links to crawl
         QByteArray url = target->toEncoded(QUrl::FullyEncoded);
@@ -38,7 +48,7 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        result.links.push_back({std::move(url), link.kind, link.text, link.embedded});
+        result.links.push_back({std::move(url), link.kind, page.linkText(link), link.embedded});
     }
     return result;
 }

@@ -131,7 +131,7 @@ private:
                 return body.error();
             const LinkTarget target_ = linkTargetFrom(input, url);
             return writeWholeFileAtomically(target, record.copy == CopyType::Page
-                                          ? rewritePageLinks(body.value(), target_, url.toString(QUrl::FullyEncoded))
+                                          ? rewriteStagedPage(body.value(), staged, target_)
                                           : rewriteStyleSheetLinks(body.value(), target_));
         }
         if (!QFile::rename(staged, target))

@@ -1,12 +1,12 @@
 #include "HtmlPage.h"
 
-#include "web/LenientHtmlScan.h"
-#include "web/ParsedHtml.h"
+#include "web/CharacterReferences.h"
+#include "web/HtmlCharset.h"
+#include "web/HtmlTokenizer.h"
 
-#include <QSet>
-#include <QStringDecoder>
+#include <QHash>
 
-#include <gumbo.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -14,11 +14,12 @@ namespace {
 
 constexpr qsizetype MaxLinkText = 120;
 constexpr qsizetype MaxTitle = 300;
+// Bytes of a link's or the title's text gathered before it is shortened.
+constexpr qsizetype MaxGatheredText = 8 * MaxTitle;
 
-QString attribute(const GumboElement& element, const char* name)
+bool isSpace(char c)
 {
-    const GumboAttribute* found = gumbo_get_attribute(&element.attributes, name);
-    return found ? QString::fromUtf8(found->value).trimmed() : QString();
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
 }
 
 QString collapseBlanks(const QString& text, qsizetype limit)
@@ -29,212 +30,420 @@ QString collapseBlanks(const QString& text, qsizetype limit)
     return out;
 }
 
-// The text inside node, with images standing for their alt text; stops once enough is gathered.
-QString textOf(const GumboNode* root, qsizetype limit)
-{
-    QString text;
-    std::vector<const GumboNode*> stack{root};
-    while (!stack.empty() && text.size() < limit * 2) {
-        const GumboNode* node = stack.back();
-        stack.pop_back();
-        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
-            text += QString::fromUtf8(node->v.text.text) + u' ';
-            continue;
-        }
-        if (node->type != GUMBO_NODE_ELEMENT)
-            continue;
-        if (node->v.element.tag == GUMBO_TAG_IMG) {
-            text += attribute(node->v.element, "alt") + u' ';
-            continue;
-        }
-        const GumboVector& children = node->v.element.children;
-        for (unsigned i = children.length; i > 0; --i)
-            stack.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
-    }
-    return collapseBlanks(text, limit);
-}
-
-// Elements inside a line of text: their text runs on into what surrounds them ("gir<b>affe</b>").
-bool isInline(GumboTag tag)
-{
-    switch (tag) {
-    case GUMBO_TAG_A: case GUMBO_TAG_ABBR: case GUMBO_TAG_B: case GUMBO_TAG_BDI: case GUMBO_TAG_BDO:
-    case GUMBO_TAG_BIG: case GUMBO_TAG_CITE: case GUMBO_TAG_CODE: case GUMBO_TAG_DATA: case GUMBO_TAG_DFN:
-    case GUMBO_TAG_EM: case GUMBO_TAG_FONT: case GUMBO_TAG_I: case GUMBO_TAG_KBD: case GUMBO_TAG_LABEL:
-    case GUMBO_TAG_MARK: case GUMBO_TAG_Q: case GUMBO_TAG_S: case GUMBO_TAG_SAMP: case GUMBO_TAG_SMALL:
-    case GUMBO_TAG_SPAN: case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_SUB: case GUMBO_TAG_SUP:
-    case GUMBO_TAG_TIME: case GUMBO_TAG_TT: case GUMBO_TAG_U: case GUMBO_TAG_VAR: case GUMBO_TAG_WBR:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The text a reader sees: text nodes outside scripts, styles, templates and the head, images by
-// their alt text, other elements apart from each other. Stops at limit characters.
-QString visibleText(const GumboNode* root, qsizetype limit)
-{
-    QString text;
-    std::vector<const GumboNode*> stack{root}; // nullptr: the end of an element that stands apart
-    while (!stack.empty() && text.size() < limit) {
-        const GumboNode* node = stack.back();
-        stack.pop_back();
-        if (!node) {
-            text += u' ';
-            continue;
-        }
-        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA || node->type == GUMBO_NODE_WHITESPACE) {
-            text += QString::fromUtf8(node->v.text.text);
-            continue;
-        }
-        if (node->type != GUMBO_NODE_ELEMENT)
-            continue;
-        switch (node->v.element.tag) {
-        case GUMBO_TAG_HEAD:
-        case GUMBO_TAG_SCRIPT:
-        case GUMBO_TAG_STYLE:
-        case GUMBO_TAG_NOSCRIPT:
-        case GUMBO_TAG_TEMPLATE:
-            continue;
-        case GUMBO_TAG_IMG:
-            text += u' ' + attribute(node->v.element, "alt") + u' ';
-            continue;
-        default:
-            break;
-        }
-        if (!isInline(node->v.element.tag)) {
-            text += u' ';
-            stack.push_back(nullptr);
-        }
-        const GumboVector& children = node->v.element.children;
-        for (unsigned i = children.length; i > 0; --i)
-            stack.push_back(static_cast<const GumboNode*>(children.data[i - 1]));
-    }
-    return text.simplified().left(limit);
-}
-
-struct LinkSource
-{
-    GumboTag tag;
-    const char* attribute;
-    LinkKind kind;
-};
-
-constexpr LinkSource linkSources[] = {
-    {GUMBO_TAG_A, "href", LinkKind::Anchor},       {GUMBO_TAG_AREA, "href", LinkKind::Anchor},
-    {GUMBO_TAG_FRAME, "src", LinkKind::Frame},     {GUMBO_TAG_IFRAME, "src", LinkKind::Frame},
-    {GUMBO_TAG_IMG, "src", LinkKind::Resource},    {GUMBO_TAG_SCRIPT, "src", LinkKind::Resource},
-    {GUMBO_TAG_LINK, "href", LinkKind::Resource},  {GUMBO_TAG_EMBED, "src", LinkKind::Resource},
-    {GUMBO_TAG_SOURCE, "src", LinkKind::Resource}, {GUMBO_TAG_AUDIO, "src", LinkKind::Resource},
-    {GUMBO_TAG_VIDEO, "src", LinkKind::Resource},
-};
-
-class PageCollector
+// The hrefs read so far, each with a bit per LinkKind it was read with: an open-addressed table of
+// link numbers (first link with the href, plus one), 5 bytes a slot.
+class LinkSet
 {
 public:
-    PageCollector(HtmlPage& page, const QByteArray& productToken) : m_page(page), m_token(productToken) {}
-
-    void visit(const GumboNode* node)
+    // The slot of href: its link number, or 0 where it would go.
+    quint32& slotOf(QByteArrayView href, const HtmlPage& page)
     {
-        const GumboElement& element = node->v.element;
-        switch (element.tag) {
-        case GUMBO_TAG_TITLE:
-            if (m_page.title.isEmpty())
-                m_page.title = textOf(node, MaxTitle);
-            return;
-        case GUMBO_TAG_BASE:
-            if (m_page.baseHref.isEmpty())
-                m_page.baseHref = attribute(element, "href");
-            return;
-        case GUMBO_TAG_META: {
-            const QString name = attribute(element, "name").toLower();
-            if (name == u"robots" || (!m_token.isEmpty() && name.toLatin1() == m_token))
-                m_page.robots.merge(parseRobotsContent(attribute(element, "content")));
-            return;
+        if (m_count * 2 >= m_slots.size())
+            grow(page);
+        return m_slots[find(href, page)];
+    }
+    void insert(quint32& slot, quint32 linkNumber)
+    {
+        slot = linkNumber;
+        ++m_count;
+    }
+    quint8& kinds(const quint32& slot) { return m_kinds[size_t(&slot - m_slots.data())]; }
+
+private:
+    size_t find(QByteArrayView href, const HtmlPage& page) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = qHash(href) & mask;; i = (i + 1) & mask) {
+            if (m_slots[i] == 0 || page.hrefBytes(page.links[m_slots[i] - 1]) == href)
+                return i;
         }
-        default:
-            break;
-        }
-        for (const LinkSource& source : linkSources) {
-            if (source.tag != element.tag)
+    }
+
+    void grow(const HtmlPage& page)
+    {
+        std::vector<quint32> slots = std::exchange(m_slots, std::vector<quint32>(qMax<size_t>(64, m_slots.size() * 2)));
+        std::vector<quint8> kinds = std::exchange(m_kinds, std::vector<quint8>(m_slots.size()));
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i] == 0)
                 continue;
-            const QString href = attribute(element, source.attribute);
-            if (href.isEmpty())
-                return;
-            if (element.tag == GUMBO_TAG_LINK && attribute(element, "rel").toLower().contains(u"preconnect"))
-                return;
-            const QString key = QString::number(int(source.kind)) + u' ' + href;
-            if (m_seen.contains(key))
-                return;
-            m_seen.insert(key);
-            const QString text =
-                element.tag == GUMBO_TAG_IMG ? collapseBlanks(attribute(element, "alt"), MaxLinkText) : textOf(node, MaxLinkText);
-            const bool embedded = element.tag == GUMBO_TAG_IMG ||
-                                  (element.tag == GUMBO_TAG_LINK && isStyleSheet(attribute(element, "rel")));
-            m_page.links.push_back({href, text, source.kind, embedded});
-            return;
+            const size_t to = find(page.hrefBytes(page.links[slots[i] - 1]), page);
+            m_slots[to] = slots[i];
+            m_kinds[to] = kinds[i];
         }
+    }
+
+    std::vector<quint32> m_slots;
+    std::vector<quint8> m_kinds;
+    size_t m_count = 0;
+};
+
+class PageReader
+{
+public:
+    PageReader(const QByteArray& utf8, const QByteArray& productToken, PageReading what, HtmlPage& page)
+        : m_utf8(utf8), m_data(utf8.constData()), m_token(productToken.toLower()), m_what(what), m_page(page)
+    {
+        m_page.source = utf8;
+        m_what.copySpans = m_what.copySpans && utf8.size() < MaxSpannedPage;
+    }
+
+    void read()
+    {
+        HtmlTokenizer tokenizer(m_utf8);
+        for (auto token = tokenizer.next(); token != HtmlTokenizer::Token::End; token = tokenizer.next()) {
+            switch (token) {
+            case HtmlTokenizer::Token::Text:
+                onText(tokenizer.textBegin(), tokenizer.textEnd());
+                break;
+            case HtmlTokenizer::Token::RawText:
+                onRawText(tokenizer.textBegin(), tokenizer.textEnd());
+                break;
+            case HtmlTokenizer::Token::StartTag:
+                onStartTag(tokenizer.tag());
+                break;
+            case HtmlTokenizer::Token::EndTag:
+                onEndTag(tokenizer.tag());
+                break;
+            case HtmlTokenizer::Token::End:
+                break;
+            }
+        }
+        closeAnchor();
+        if (m_what.text)
+            m_page.text = QString::fromUtf8(m_text).simplified().left(MaxPageText);
     }
 
 private:
-    HtmlPage& m_page;
-    QByteArray m_token;
-    QSet<QString> m_seen;
-};
+    // The bytes of [begin, end) with references decoded: a view of the page itself when nothing
+    // needs decoding, else of a buffer that the next call reuses.
+    QByteArrayView decoded(qsizetype begin, qsizetype end, bool inAttribute)
+    {
+        const char* from = m_data + begin;
+        const char* to = m_data + end;
+        if (!needsHtmlDecoding(from, to))
+            return QByteArrayView(from, end - begin);
+        m_scratch.clear();
+        appendHtmlDecoded(m_scratch, from, to, inAttribute);
+        return m_scratch;
+    }
 
-QByteArray sniffMetaCharset(const QByteArray& body)
-{
-    const QByteArray head = body.left(2048).toLower();
-    const qsizetype at = head.indexOf("charset=");
-    if (at < 0)
-        return {};
-    qsizetype begin = at + 8;
-    while (begin < head.size() && (head.at(begin) == '"' || head.at(begin) == '\'' || head.at(begin) == ' '))
-        ++begin;
-    qsizetype end = begin;
-    while (end < head.size() && (std::isalnum(static_cast<unsigned char>(head.at(end))) || head.at(end) == '-' ||
-                                 head.at(end) == '_' || head.at(end) == ':' || head.at(end) == '.'))
-        ++end;
-    return head.mid(begin, end - begin);
-}
+    static const HtmlAttributeSpan* attribute(const HtmlTag& tag, HtmlAttribute name)
+    {
+        if (tag.has(name))
+            return &tag[name];
+        // Inside <svg> and <math>, xlink:href is read as href.
+        if (name == HtmlAttribute::Href && tag.inForeign && tag.has(HtmlAttribute::XlinkHref))
+            return &tag[HtmlAttribute::XlinkHref];
+        return nullptr;
+    }
+
+    QString attributeText(const HtmlTag& tag, HtmlAttribute name)
+    {
+        const HtmlAttributeSpan* span = attribute(tag, name);
+        return span ? QString::fromUtf8(decoded(span->valueBegin, span->valueEnd, true)).trimmed() : QString();
+    }
+
+    void onText(qsizetype begin, qsizetype end)
+    {
+        if (m_framesetOk) {
+            for (qsizetype i = begin; i < end && m_framesetOk; ++i)
+                m_framesetOk = isSpace(m_data[i]);
+        }
+        if (m_anchor >= 0 && m_anchorText.size() < MaxGatheredText) {
+            m_anchorText += decoded(begin, end, false);
+            m_anchorText += ' ';
+        }
+        if (showsText())
+            addVisible(decoded(begin, end, false));
+    }
+
+    void onRawText(qsizetype begin, qsizetype end)
+    {
+        switch (m_rawOwner) {
+        case HtmlElement::Title:
+            if (m_page.title.isEmpty())
+                m_page.title = collapseBlanks(
+                    QString::fromUtf8(decoded(begin, qMin(end, begin + MaxGatheredText), false)), MaxTitle);
+            break;
+        case HtmlElement::Textarea:
+            if (showsText())
+                addVisible(decoded(begin, end, false));
+            break;
+        case HtmlElement::Style:
+            if (m_what.copySpans)
+                m_page.copySpans.push_back({quint32(begin), quint32(end), SpanUse::StyleText});
+            break;
+        default:
+            break;
+        }
+    }
+
+    void onStartTag(const HtmlTag& tag)
+    {
+        const HtmlElement element = tag.element;
+        m_rawOwner = element;
+        if ((tag.traits & EndsFramesetStart) || element == HtmlElement::Body)
+            m_framesetOk = false;
+        if (m_what.copySpans)
+            recordSpans(tag);
+        switch (element) {
+        case HtmlElement::A:
+            closeAnchor();
+            break;
+        case HtmlElement::Frameset:
+            if (m_framesetDepth > 0 || (m_framesetOk && !m_framesetDocument)) {
+                m_framesetDocument = true;
+                ++m_framesetDepth;
+            }
+            break;
+        case HtmlElement::Select:
+            m_inSelect = !tag.inForeign;
+            break;
+        case HtmlElement::Input:
+        case HtmlElement::Textarea:
+            m_inSelect = false;
+            break;
+        case HtmlElement::Noscript:
+            ++m_noscriptDepth;
+            break;
+        case HtmlElement::Template:
+            ++m_templateDepth;
+            break;
+        case HtmlElement::Base:
+            if (m_page.baseHref.isEmpty())
+                m_page.baseHref = attributeText(tag, HtmlAttribute::Href);
+            break;
+        case HtmlElement::Meta: {
+            const QString name = attributeText(tag, HtmlAttribute::Name).toLower();
+            if (name == u"robots" || (!m_token.isEmpty() && name.toLatin1() == m_token))
+                m_page.robots.merge(parseRobotsContent(attributeText(tag, HtmlAttribute::Content)));
+            break;
+        }
+        default:
+            break;
+        }
+        if (element == HtmlElement::Img) {
+            const QString alt = attributeText(tag, HtmlAttribute::Alt);
+            if (m_anchor >= 0)
+                m_anchorText += alt.toUtf8() + ' ';
+            if (showsText())
+                addVisible(QByteArray(" " + alt.toUtf8() + " "));
+        } else if (!(tag.traits & InlineElement) && showsText()) {
+            addVisible(" ");
+        }
+        readLink(tag);
+    }
+
+    void onEndTag(const HtmlTag& tag)
+    {
+        switch (tag.element) {
+        case HtmlElement::A:
+            closeAnchor();
+            break;
+        case HtmlElement::Frameset:
+            m_framesetDepth = qMax(0, m_framesetDepth - 1);
+            break;
+        case HtmlElement::Select:
+            m_inSelect = false;
+            break;
+        case HtmlElement::Noscript:
+            m_noscriptDepth = qMax(0, m_noscriptDepth - 1);
+            break;
+        case HtmlElement::Template:
+            m_templateDepth = qMax(0, m_templateDepth - 1);
+            break;
+        default:
+            break;
+        }
+        if (!(tag.traits & InlineElement) && showsText())
+            addVisible(" ");
+    }
+
+    // The link the crawl reads from the tag, if any: one per element.
+    void readLink(const HtmlTag& tag)
+    {
+        const HtmlElement element = tag.element;
+        for (const LinkAttribute& row : linkAttributesOf(element)) {
+            if (row.use == LinkUse::Rewritten)
+                continue;
+            const HtmlAttributeSpan* span = attribute(tag, row.attribute);
+            if (!span || span->valueEnd - span->valueBegin > MaxLinkLength)
+                return;
+            // The tree builder drops a <frame> outside its <frameset>, everything but frames in a frame
+            // set document, and everything but scripts inside <select>.
+            const bool dropped = element == HtmlElement::Frame
+                                     ? m_framesetDepth == 0
+                                     : m_framesetDocument || (m_inSelect && element != HtmlElement::Script);
+            if (dropped)
+                return;
+            PageLink link;
+            if (!keepHref(*span, link))
+                return;
+            const QString rel = element == HtmlElement::Link ? attributeText(tag, HtmlAttribute::Rel) : QString();
+            if (rel.contains(u"preconnect"_s, Qt::CaseInsensitive))
+                return;
+            const quint8 kindBit = quint8(1u << int(row.kind));
+            quint32& slot = m_seen.slotOf(m_page.hrefBytes(link), m_page);
+            if (slot != 0 && (m_seen.kinds(slot) & kindBit)) {
+                if (link.hrefInPool) // taken back: nothing else was added to the pool since
+                    m_page.pool.truncate(link.hrefAt);
+                return;
+            }
+            link.kind = row.kind;
+            link.element = element;
+            if (element == HtmlElement::Img) {
+                keepText(collapseBlanks(attributeText(tag, HtmlAttribute::Alt), MaxLinkText), link);
+                link.embedded = true;
+            }
+            link.embedded = link.embedded || (element == HtmlElement::Link && isStyleSheet(rel));
+            m_page.links.push_back(link);
+            if (slot == 0)
+                m_seen.insert(slot, quint32(m_page.links.size()));
+            m_seen.kinds(slot) |= kindBit;
+            if (element == HtmlElement::A)
+                m_anchor = qsizetype(m_page.links.size()) - 1;
+            return;
+        }
+    }
+
+    void recordSpans(const HtmlTag& tag)
+    {
+        const auto add = [this](qsizetype begin, qsizetype end, SpanUse use) {
+            m_page.copySpans.push_back({quint32(begin), quint32(end), use});
+        };
+        for (const LinkAttribute& row : linkAttributesOf(tag.element)) {
+            if (const HtmlAttributeSpan* span = attribute(tag, row.attribute); span && span->hasValue)
+                add(span->writtenBegin(), span->writtenEnd(), SpanUse::Link);
+        }
+        for (const HtmlAttribute dropped : droppedCopyAttributes) {
+            if (tag.has(dropped))
+                add(tag[dropped].nameBegin, tag[dropped].writtenEnd(), SpanUse::Remove);
+        }
+        if (tag.has(HtmlAttribute::Style) && tag[HtmlAttribute::Style].hasValue)
+            add(tag[HtmlAttribute::Style].writtenBegin(), tag[HtmlAttribute::Style].writtenEnd(),
+                SpanUse::StyleAttribute);
+        if (tag.element == HtmlElement::Base && tag.has(HtmlAttribute::Href)) {
+            const HtmlAttributeSpan& href = tag[HtmlAttribute::Href];
+            if (!m_baseSpanned) {
+                m_baseSpanned = true;
+                const qsizetype begin = href.hasValue ? href.writtenBegin() : href.nameBegin;
+                add(begin, href.hasValue ? href.writtenEnd() : begin, SpanUse::Base);
+            }
+            add(href.nameBegin, href.writtenEnd(), SpanUse::Remove);
+        }
+        if (tag.element != HtmlElement::Meta)
+            return;
+        if (tag.has(HtmlAttribute::Charset) && tag[HtmlAttribute::Charset].hasValue)
+            add(tag[HtmlAttribute::Charset].writtenBegin(), tag[HtmlAttribute::Charset].writtenEnd(), SpanUse::Charset);
+        if (tag.has(HtmlAttribute::Content) && tag[HtmlAttribute::Content].hasValue &&
+            attributeText(tag, HtmlAttribute::HttpEquiv).compare(u"content-type"_s, Qt::CaseInsensitive) == 0)
+            add(tag[HtmlAttribute::Content].writtenBegin(), tag[HtmlAttribute::Content].writtenEnd(),
+                SpanUse::ContentType);
+    }
+
+    // Where the link's value is: a span of the page when it needs no decoding and has no blank or
+    // other than ASCII at its ends, else decoded and trimmed into the pool. False when it is empty.
+    bool keepHref(const HtmlAttributeSpan& span, PageLink& link)
+    {
+        qsizetype begin = span.valueBegin;
+        qsizetype end = span.valueEnd;
+        while (begin < end && isSpace(m_data[begin]))
+            ++begin;
+        while (end > begin && isSpace(m_data[end - 1]))
+            --end;
+        if (begin == end)
+            return false;
+        if (!needsHtmlDecoding(m_data + begin, m_data + end) && uchar(m_data[begin]) < 0x80 &&
+            uchar(m_data[end - 1]) < 0x80 && m_data[begin] != '\v' && m_data[end - 1] != '\v') {
+            link.hrefAt = quint32(begin);
+            link.hrefSize = quint32(end - begin);
+            return true;
+        }
+        const QByteArray value = QString::fromUtf8(decoded(begin, end, true)).trimmed().toUtf8();
+        link.hrefInPool = true;
+        link.hrefAt = quint32(m_page.pool.size());
+        link.hrefSize = quint32(value.size());
+        m_page.pool += value;
+        return !value.isEmpty();
+    }
+
+    void keepText(const QString& text, PageLink& link)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        link.textAt = quint32(m_page.pool.size());
+        link.textSize = quint32(utf8.size());
+        m_page.pool += utf8;
+    }
+
+    void closeAnchor()
+    {
+        if (m_anchor < 0)
+            return;
+        keepText(collapseBlanks(QString::fromUtf8(m_anchorText), MaxLinkText), m_page.links[size_t(m_anchor)]);
+        m_anchor = -1;
+        m_anchorText.clear();
+    }
+
+    bool showsText() const
+    {
+        return m_what.text && m_noscriptDepth == 0 && m_templateDepth == 0 && !m_framesetDocument &&
+               m_textCharacters <= MaxPageText;
+    }
+
+    // Appends text to the page's text with runs of blanks made one space.
+    void addVisible(QByteArrayView bytes)
+    {
+        for (const char c : bytes) {
+            if (isSpace(c)) {
+                if (!m_text.isEmpty() && m_text.back() != ' ') {
+                    m_text += ' ';
+                    ++m_textCharacters;
+                }
+                continue;
+            }
+            m_text += c;
+            if ((c & 0xC0) != 0x80)
+                ++m_textCharacters;
+        }
+    }
+
+    const QByteArray& m_utf8;
+    const char* m_data;
+    QByteArray m_token;
+    PageReading m_what;
+    HtmlPage& m_page;
+
+    QByteArray m_scratch;
+    LinkSet m_seen;
+    HtmlElement m_rawOwner = HtmlElement::Other;
+    qsizetype m_anchor = -1; // the link of the <a> whose text is being gathered
+    QByteArray m_anchorText;
+    QByteArray m_text;
+    qsizetype m_textCharacters = 0;
+    bool m_framesetOk = true;
+    bool m_framesetDocument = false;
+    int m_framesetDepth = 0;
+    bool m_inSelect = false;
+    int m_noscriptDepth = 0;
+    int m_templateDepth = 0;
+    bool m_baseSpanned = false;
+};
 
 } // namespace
 
-QByteArray htmlAsUtf8(const QByteArray& body, QByteArray charset)
+HtmlPage readHtmlPage(const QByteArray& utf8, const QByteArray& productToken, PageReading what)
 {
-    if (charset.isEmpty())
-        charset = sniffMetaCharset(body);
-    charset = charset.trimmed().toLower();
-    if (charset.isEmpty() || charset == "utf-8" || charset == "utf8" || charset == "us-ascii")
-        return body;
-    QStringDecoder decoder(charset.constData());
-    if (!decoder.isValid())
-        return body;
-    return QString(decoder.decode(body)).toUtf8();
+    HtmlPage page;
+    PageReader(utf8, productToken, what, page).read();
+    return page;
+}
+
+HtmlPage parseHtmlPage(const QByteArray& body, const QByteArray& charset, const QByteArray& productToken, bool withText)
+{
+    return readHtmlPage(htmlAsUtf8(body, charset), productToken, {withText, false});
 }
 
 bool isStyleSheet(const QString& rel)
 {
     return rel.split(u' ', Qt::SkipEmptyParts).contains(u"stylesheet"_s, Qt::CaseInsensitive);
-}
-
-HtmlPage parseHtmlPage(const QByteArray& body, const QByteArray& charset, const QByteArray& productToken,
-                       bool withText)
-{
-    HtmlPage page;
-    const QByteArray utf8 = htmlAsUtf8(body, charset);
-    if (htmlNestingDepth(utf8) > MaxParsedNesting)
-        return scanHtmlLeniently(utf8, productToken);
-    const ParsedHtml output = parseHtmlDocument(utf8);
-    if (!output)
-        return page;
-
-    PageCollector collector(page, productToken.toLower());
-    forEachGumboElement(output->root, true, [&collector](const GumboNode* node) {
-        collector.visit(node);
-        return true;
-    });
-    if (withText)
-        page.text = visibleText(output->root, MaxPageText);
-    return page;
 }

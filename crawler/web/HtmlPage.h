@@ -1,50 +1,72 @@
 #pragma once
 
+#include "web/LinkAttributes.h"
+#include "web/PageSpans.h"
 #include "web/RobotsDirectives.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <deque>
 #include <vector>
 
-// How a page refers to another URL, which decides whether the crawl follows it.
-enum class LinkKind : quint8 {
-    Anchor,   // <a href>, <area href>: followed when internal
-    Frame,    // <frame src>, <iframe src>: followed when internal and frame sets are saved
-    Resource, // <img src>, <link href>, <script src>, and the like: checked, never parsed
-};
-
+// A link as read: where its value and text are kept, in the page itself or in the page's pool of
+// decoded text, so that a link costs a few bytes and no allocation of its own.
 struct PageLink
 {
-    QString href; // the attribute's value, trimmed, not yet resolved
-    QString text; // the link's text (or an image's alt text), blanks collapsed, shortened
+    quint32 hrefAt = 0; // the value, references decoded and trimmed: in the page, or in the pool
+    quint32 hrefSize = 0;
+    quint32 textAt = 0; // the link's text (or an image's alt text), blanks collapsed, shortened: in the pool
+    quint32 textSize = 0;
     LinkKind kind = LinkKind::Anchor;
+    HtmlElement element = HtmlElement::Other; // the element it was read from
     bool embedded = false; // an image or style sheet the page shows with it (<img src>, <link rel=stylesheet>)
+    bool hrefInPool = false;
 };
 
 struct HtmlPage
 {
     QString title;
-    QString baseHref;            // the first <base href>, if any
-    RobotsDirectives robots;     // from <meta name="robots"> and the crawler's own meta name
-    std::vector<PageLink> links; // in document order, the same href and kind listed once
-    QString text;                // the words a reader sees, blanks collapsed; only when asked for
+    QString baseHref;                // the first <base href>, if any
+    RobotsDirectives robots;         // from <meta name="robots"> and the crawler's own meta name
+    std::deque<PageLink> links;      // in document order, the same href and kind listed once
+    QString text;                    // the words a reader sees, blanks collapsed; only when asked for
+    std::vector<PageSpan> copySpans; // what a local copy changes; only when asked for
+    QByteArray source;               // the page read (shared, not copied)
+    QByteArray pool;                 // decoded link values and link texts
+
+    // The link's value as UTF-8, valid as long as the page is.
+    QByteArrayView hrefBytes(const PageLink& link) const
+    {
+        return QByteArrayView(link.hrefInPool ? pool : source).sliced(link.hrefAt, link.hrefSize);
+    }
+    QString linkHref(const PageLink& link) const { return QString::fromUtf8(hrefBytes(link)); }
+    QString linkText(const PageLink& link) const
+    {
+        return QString::fromUtf8(QByteArrayView(pool).sliced(link.textAt, link.textSize));
+    }
 };
 
-// Parses an HTML document (any size; the fetcher caps bodies) with an HTML5 parser. charset is the
-// one the server named, if any; without it, a <meta charset> near the start counts, then UTF-8.
-// With withText, the page's visible text (not scripts, styles or the head) is gathered too, up to
-// MaxPageText characters.
+// What a reading gathers beyond links, title, <base href> and robots directives.
+struct PageReading
+{
+    bool text = false;      // the visible text (not scripts, styles or the head), up to MaxPageText characters
+    bool copySpans = false; // the spans a local copy rewrites
+};
+
+constexpr qsizetype MaxPageText = 256 * 1024;
+// A longer attribute value is no address a server would take, and is not read as a link.
+constexpr qsizetype MaxLinkLength = 64 * 1024;
+
+// Reads an HTML document (UTF-8, any size) in one pass, as the HTML tokenizer reads it, without
+// building a tree: time is linear in its size, and memory beyond the page grows only with what is
+// kept. The few places where the tree builder changes what counts are followed: a <frame> counts in
+// an accepted <frameset> only, and only <script> counts inside <select>.
+HtmlPage readHtmlPage(const QByteArray& utf8, const QByteArray& productToken, PageReading what = {});
+
+// The same for a page as fetched: charset is the one the server named, if any (see htmlAsUtf8).
 HtmlPage parseHtmlPage(const QByteArray& body, const QByteArray& charset, const QByteArray& productToken,
                        bool withText = false);
 
-constexpr qsizetype MaxPageText = 256 * 1024;
-
-// Deeper pages are read by a linear scan: the HTML5 parser's time grows with depth times elements.
-constexpr int MaxParsedNesting = 400;
-
 // Whether a <link rel> value names a style sheet.
 bool isStyleSheet(const QString& rel);
-
-// The text of an HTML document as UTF-8, converted from charset when it names another encoding.
-QByteArray htmlAsUtf8(const QByteArray& body, QByteArray charset);

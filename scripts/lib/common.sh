@@ -9,7 +9,8 @@ KESTROW_BUILD_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libpcre2-dev
     fonts-dejavu-core
-    libcurl4-openssl-dev libgumbo-dev
+    libcurl4-openssl-dev
+    libgumbo-dev python3.11-doc postgresql-doc-15 # the page reader's differential test: oracle and pages
     fp-utils-3.2.2
     chromium
 )

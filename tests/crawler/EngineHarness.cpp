@@ -44,7 +44,10 @@ std::unique_ptr<QProcess> EngineHarness::start(const QStringList& extraArguments
         engine->setChildProcessModifier(childSetUp);
     QStringList arguments = EngineContract::engineArguments(settings.ProjectName);
     arguments << u"--timeout=5"_s << u"--connect-timeout=2"_s << extraArguments;
-    engine->start(QStringLiteral(KSW_EXECUTABLE), arguments);
+    if (launcher.isEmpty())
+        engine->start(QStringLiteral(KSW_EXECUTABLE), arguments);
+    else
+        engine->start(launcher.first(), launcher.mid(1) + QStringList{QStringLiteral(KSW_EXECUTABLE)} + arguments);
     engine->waitForStarted();
     return engine;
 }

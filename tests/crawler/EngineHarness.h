@@ -24,6 +24,9 @@ public:
     ProjectSettings settings;
     // Run in the engine's process between fork and exec, for limits a test puts on the engine.
     std::function<void()> childSetUp;
+    // A program and its first arguments that start the engine (its path and arguments follow), when
+    // the engine is not to be started directly.
+    QStringList launcher;
 
     // Writes <ProjectName>.ini; each replacement turns the first text into the second in the file.
     void writeProject(const QList<QPair<QString, QString>>& replacements = {});

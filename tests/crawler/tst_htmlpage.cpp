@@ -1,5 +1,6 @@
 // Link extraction from HTML: which elements give links, their kinds and texts, de-duplication, the
-// title, <base href>, robots meta tags and X-Robots-Tag headers, and character sets.
+// title, <base href>, robots meta tags and X-Robots-Tag headers, character sets, where the tokenizer's
+// states put tags and text, and the visible text.
 #include "web/HtmlPage.h"
 
 #include <QElapsedTimer>
@@ -19,7 +20,24 @@ private Q_SLOTS:
     void robotsHeader();
     void decodesDeclaredCharsets();
     void survivesDeepNestingAndGarbage();
+    void readsAsTheTokenizer_data();
+    void readsAsTheTokenizer();
+    void visibleText_data();
+    void visibleText();
 };
+
+namespace {
+
+// The page's links as "kind href" in document order.
+QStringList linksOf(const HtmlPage& page)
+{
+    QStringList found;
+    for (const PageLink& link : page.links)
+        found << QString::number(int(link.kind)) + u' ' + page.linkHref(link);
+    return found;
+}
+
+} // namespace
 
 void TestHtmlPage::extractsLinksWithKindsAndTexts()
 {
@@ -39,7 +57,7 @@ void TestHtmlPage::extractsLinksWithKindsAndTexts()
     QCOMPARE(page.baseHref, u"/root/"_s);
     QStringList found;
     for (const PageLink& link : page.links)
-        found << QString::number(int(link.kind)) + u' ' + link.href + u" [" + link.text + u']';
+        found << QString::number(int(link.kind)) + u' ' + page.linkHref(link) + u" [" + page.linkText(link) + u']';
     const QStringList expected = {
         u"2 s.css []"_s,          u"0 a.html [First link]"_s, u"0 n.html [outer]"_s,
         u"0 m.html [nested]"_s,   u"0 p.html [Picture]"_s,    u"2 i.png [Picture]"_s,
@@ -108,11 +126,17 @@ void TestHtmlPage::decodesDeclaredCharsets()
     QCOMPARE(parseHtmlPage(declared, {}, "").title, QString::fromUtf8("\xe2\x80\x9cQuoted\xe2\x80\x9d"));
     const QByteArray utf8 = "<html><head><title>Caf\xc3\xa9</title></head></html>";
     QCOMPARE(parseHtmlPage(utf8, {}, "").title, QString::fromUtf8("Caf\xc3\xa9"));
+    // A page cannot declare UTF-16 in ASCII: HTML reads it as UTF-8. A byte order mark decides first.
+    const QByteArray utf16Declared = "<meta charset=\"utf-16\"><title>Caf\xc3\xa9</title><a href=x.html>x</a>";
+    QCOMPARE(parseHtmlPage(utf16Declared, {}, "").title, QString::fromUtf8("Caf\xc3\xa9"));
+    QCOMPARE(linksOf(parseHtmlPage(utf16Declared, {}, "")), QStringList{u"0 x.html"_s});
+    const QByteArray utf16 = QByteArray("\xff\xfe") + QByteArray::fromRawData(reinterpret_cast<const char*>(u"<a href=y>"), 20);
+    QCOMPARE(linksOf(parseHtmlPage(utf16, "iso-8859-1", "")), QStringList{u"0 y"_s});
 }
 
 void TestHtmlPage::survivesDeepNestingAndGarbage()
 {
-    // Nesting this deep would hold the HTML5 parser for minutes; the linear scan takes over.
+    // Nesting this deep held a tree-building parser for minutes; a stream has no depth.
     QByteArray deep = "<title>Deep &amp; far</title><meta name=robots content=nofollow>";
     for (int i = 0; i < 200'000; ++i)
         deep += "<div>";
@@ -122,7 +146,7 @@ void TestHtmlPage::survivesDeepNestingAndGarbage()
     const HtmlPage page = parseHtmlPage(deep, {}, "");
     QVERIFY2(clock.elapsed() < 5000, "a deeply nested page took too long");
     QCOMPARE(page.links.size(), size_t(2));
-    QCOMPARE(page.links.front().href, u"deep.html?a=1&b=2"_s);
+    QCOMPARE(page.linkHref(page.links.front()), u"deep.html?a=1&b=2"_s);
     QCOMPARE(page.links.back().kind, LinkKind::Resource);
     QVERIFY(page.robots.nofollow);
     QCOMPARE(page.title, u"Deep & far"_s);
@@ -130,6 +154,75 @@ void TestHtmlPage::survivesDeepNestingAndGarbage()
     const char bytes[] = "\x00\xff<a href='x'\x01>\xfe";
     const HtmlPage garbage = parseHtmlPage(QByteArray(bytes, sizeof bytes - 1), {}, "");
     QCOMPARE(garbage.links.size(), size_t(1));
+}
+
+void TestHtmlPage::readsAsTheTokenizer_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QStringList>("links");
+    const auto row = [](const char* name, const QByteArray& html, const QStringList& links) {
+        QTest::newRow(name) << html << links;
+    };
+    row("three quotings", "<a href=\"a b\">x</a><a href='c\"d'>x</a><a HREF = e?f=1&amp;g=2 >x</a>",
+        {u"0 a b"_s, u"0 c\"d"_s, u"0 e?f=1&g=2"_s});
+    row("first of a name counts", "<a href=one.html href=two.html>x</a>", {u"0 one.html"_s});
+    row("attributes run together", "<img alt=\"x\"src=\"p.png\"/>", {u"2 p.png"_s});
+    row("references", "<a href=\"?a=1&copy=2&amp;b=&lt;&notit;&#x41;&#65;&#128;&#0;\">x</a>",
+        {u"0 ?a=1&copy=2&b=<&notit;AA\u20ac\ufffd"_s}); // "&not" runs on: as written
+    row("NUL in a value", QByteArray("<a href=\"a\0b\">x</a>", 19), {u"0 a\ufffdb"_s});
+    row("comment", "<!-- <a href=c> --><a href=d>", {u"0 d"_s});
+    row("comment ended at once", "<!--><a href=e><!---><a href=f><!-- x --!><a href=g>", {u"0 e"_s, u"0 f"_s, u"0 g"_s});
+    row("comment never ended", "<a href=h><!-- <a href=i>", {u"0 h"_s});
+    row("bogus comment and doctype", "<!DOCTYPE html><?php echo '<a href=p>'; ?><a href=q><![CDATA[<a href=r>]]>",
+        {u"0 q"_s});
+    row("not a tag", "< a href=s>a<b <3 </ a href=t></a href=u><a href=v>", {u"0 v"_s});
+    row("tag never ended", "<a href=w>x</a><a href=\"y", {u"0 w"_s});
+    row("script", "<script>document.write('<a href=a>')</script><a href=b>", {u"0 b"_s});
+    row("script in a comment in a script",
+        "<script><!-- document.write('<script>x</script>'); <a href=c> --></script><a href=d>", {u"0 d"_s});
+    row("script never ended", "<script src=s.js><a href=e>", {u"2 s.js"_s});
+    row("raw text ends on its own name", "<style>a{}</styles></STYLE ><a href=f><xmp><a href=g></xmp>", {u"0 f"_s});
+    row("title and textarea hold no tags", "<title><a href=h></title><textarea><a href=i></textarea><a href=j>",
+        {u"0 j"_s});
+    row("plaintext", "<a href=k><plaintext></plaintext><a href=l>", {u"0 k"_s});
+    row("svg has no raw text", "<svg><style><a xlink:href=m></a></style></svg><style><a href=n></style>", {u"0 m"_s});
+    row("image is img", "<image src=o.png>", {u"2 o.png"_s});
+    row("frame outside a frame set", "<p>text</p><frameset><frame src=p.html></frameset><frame src=q.html>", {});
+    row("frame set document", "<link href=s.css><frameset><frame src=r.html></frameset><a href=s>",
+        {u"2 s.css"_s, u"1 r.html"_s});
+    row("select keeps scripts only", "<select><a href=t><script src=u.js></script></select><a href=v>",
+        {u"2 u.js"_s, u"0 v"_s});
+    row("over-long value is no link", "<a href=\"" + QByteArray(MaxLinkLength + 1, 'x') + "\">x</a><a href=w>",
+        {u"0 w"_s});
+}
+
+void TestHtmlPage::readsAsTheTokenizer()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QStringList, links);
+    QCOMPARE(linksOf(readHtmlPage(html, "kestrow")), links);
+}
+
+void TestHtmlPage::visibleText_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("head, scripts, styles left out")
+        << QByteArray("<head><title>T</title><style>p{}</style></head><body><script>x()</script>Hello</body>")
+        << u"Hello"_s;
+    QTest::newRow("inline runs on, blocks apart") << QByteArray("<p>gir<b>affe</b></p><p>zebra</p>") << u"giraffe zebra"_s;
+    QTest::newRow("images by their alt text") << QByteArray("a<img alt=\"big cat\">b") << u"a big cat b"_s;
+    QTest::newRow("noscript and template left out")
+        << QByteArray("<noscript>no</noscript><template><p>t</p></template>yes &amp; &lt;ok&gt;") << u"yes & <ok>"_s;
+    QTest::newRow("textarea kept, NUL dropped") << QByteArray("<textarea>a &lt;b&gt; &notit;</textarea>c") + '\0' + "d"
+                                                << u"a <b> \u00acit; cd"_s;
+}
+
+void TestHtmlPage::visibleText()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QString, text);
+    QCOMPARE(readHtmlPage(html, "kestrow", {true, false}).text, text);
 }
 
 QTEST_GUILESS_MAIN(TestHtmlPage)
