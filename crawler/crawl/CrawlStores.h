@@ -27,8 +27,17 @@ public:
         links.flush();
         words.flush();
     }
+    // A staged copy that could not be written whole.
+    void noteCopyFailure(const IoError& error)
+    {
+        if (!m_copyFailure)
+            m_copyFailure = error;
+    }
     // The first failed write of any store, if any: the crawl cannot be recorded any more.
-    IoStatus failure() const { return links.failure() ? links.failure() : words.failure(); }
+    IoStatus failure() const
+    {
+        return links.failure() ? links.failure() : words.failure() ? words.failure() : m_copyFailure;
+    }
 
     bool stagesCopies() const { return m_staging != nullptr; }
     // Where the body of a URL that is copied lies until the report is written.
@@ -36,4 +45,5 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_staging;
+    IoStatus m_copyFailure;
 };

@@ -204,6 +204,8 @@ void Crawler::handleParsed(ParseResult&& parsed)
         record.noindex = parsed.robots.noindex;
         if (parsed.saved)
             record.copy = CopyType::Page;
+        else if (parsed.saveFailure)
+            m_stores.noteCopyFailure(*parsed.saveFailure);
     }
     if (m_stores.words.isOpen() && !parsed.robots.noindex)
         m_stores.words.add(id, parsed.words);

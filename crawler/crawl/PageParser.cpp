@@ -2,6 +2,8 @@
 
 #include "web/HtmlCharset.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -20,7 +22,11 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         result.words = pageWords(page.text);
     if (copied) {
         QFile copy(job.saveTo);
-        result.saved = copy.open(QIODevice::WriteOnly | QIODevice::Truncate) && copy.write(utf8) == utf8.size();
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            result.saveFailure = IoError{job.saveTo, copy.errorString()};
+        else
+            result.saveFailure = writeFully(copy, utf8, true);
+        result.saved = !result.saveFailure;
         if (result.saved && utf8.size() < MaxSpannedPage) {
             // What the local copy changes, so that the report rewrites it without reading it again.
             QFile spans(pageSpansPath(job.saveTo));

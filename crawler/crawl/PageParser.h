@@ -6,6 +6,8 @@
 #include "web/RobotsDirectives.h"
 #include "web/SearchWords.h"
 
+#include "platform/IoError.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -47,6 +49,7 @@ struct ParseResult
     qsizetype linksOnPage = 0;     // as written, before resolving
     std::vector<ParsedLink> links; // resolvable http(s) links; none when the page says nofollow
     bool saved = false;            // written to the job's saveTo
+    IoStatus saveFailure;          // why writing to saveTo failed
     PageWords words;               // when the job wanted them
 };
 
