@@ -50,7 +50,7 @@ if [ "$large" = yes ]; then
 fi
 start_nginx "${sites[@]}"
 
-# crawl <index> <name> <tool> <runs>: the fastest of the runs, as "seconds KiB"; the access log of
+# crawl <index> <name> <tool> <runs>: the fastest of the runs, as "seconds KiB CPU-seconds"; the access log of
 # that tool's server is left holding its last run.
 crawl() {
     local index="$1" name="$2" tool="$3" count="$4" port folder best="" line run
@@ -85,8 +85,8 @@ for site in "${sites[@]}"; do
     count="$runs"
     [ "$name" = generated-100000 ] && count=1
     echo "Crawling $name..."
-    read -r ksw_s ksw_kib < <(crawl "$index" "$name" ksw "$count")
-    read -r wget_s wget_kib < <(crawl "$index" "$name" wget2 "$count")
+    read -r ksw_s ksw_kib ksw_cpu < <(crawl "$index" "$name" ksw "$count")
+    read -r wget_s wget_kib wget_cpu < <(crawl "$index" "$name" wget2 "$count")
     ksw_log="$BENCH_WORK/nginx/$name.ksw.log"
     wget_log="$BENCH_WORK/nginx/$name.wget2.log"
     ksw_pages=$(log_pages "$ksw_log")
@@ -100,21 +100,22 @@ for site in "${sites[@]}"; do
     same="yes"
     [ "$ksw_pages" = "$wget_pages" ] && [ "$ksw_broken" = "$wget_broken" ] || same="NO"
     rows+=("$(gawk -v n="$name" -v kp="$ksw_pages" -v wp="$wget_pages" -v kb="$ksw_broken" -v wb="$wget_broken" \
-        -v ks="$ksw_s" -v ws="$wget_s" -v km="$ksw_kib" -v wm="$wget_kib" -v same="$same" \
+        -v ks="$ksw_s" -v ws="$wget_s" -v kc="$ksw_cpu" -v wc="$wget_cpu" -v km="$ksw_kib" -v wm="$wget_kib" -v same="$same" \
         -v kr="$(log_requests "$ksw_log")" -v wr="$(log_requests "$wget_log")" 'BEGIN {
         kps = ks > 0 ? kp / ks : 0; wps = ws > 0 ? wp / ws : 0
-        printf "%-17s %13s %9s %4s %13s %7.2f %7.2f %8.0f %8.0f %6.2f %8.1f %8.1f\n", n, kp "/" wp, kb "/" wb, same,
-            kr "/" wr, ks, ws, kps, wps, (wps > 0 ? kps / wps : 0), km / 1024, wm / 1024 }')")
+        printf "%-17s %11s %7s %4s %11s %6.2f %7.2f %7.2f %7.2f %7.0f %9.0f %5.2f %7.1f %9.1f\n", n, kp "/" wp, kb "/" wb,
+            same, kr "/" wr, ks, ws, kc, wc, kps, wps, (wps > 0 ? kps / wps : 0), km / 1024, wm / 1024 }')")
     index=$((index + 1))
 done
 
 echo
 echo "KSW $(git -C "$KESTROW_ROOT" rev-parse --short HEAD) (${KSW_ARGS:-default options}) beside $(wget2 --version | head -1)," \
     "fastest of $runs runs, on nginx at 127.0.0.1"
-printf "%-17s %13s %9s %4s %13s %7s %7s %8s %8s %6s %8s %8s\n" site "pages K/w" "404 K/w" same "requests K/w" \
-    "KSW s" "wget2 s" "KSW p/s" "wget2 p/s" ratio "KSW MiB" "wget2 MiB"
+printf "%-17s %11s %7s %4s %11s %6s %7s %7s %7s %7s %9s %5s %7s %9s\n" site "pages K/w" "404 K/w" same \
+    "reqs K/w" "KSW s" "wget2 s" "KSW cpu" "wget cpu" "KSW p/s" "wget2 p/s" ratio "KSW MiB" "wget2 MiB"
 printf '%s\n' "${rows[@]}"
-echo "pages: distinct URLs answered 200 with text/html to a GET; 404: distinct URLs answered 404; ratio: KSW's pages/s over wget2's"
+echo "pages: distinct URLs answered 200 with text/html to a GET; 404: distinct URLs answered 404; s: elapsed;"
+echo "cpu: user and system seconds; ratio: KSW's pages/s over wget2's; MiB: peak resident memory"
 if [ "$large" = yes ]; then
     small="generated-$pages"
     for tool in ksw wget2; do

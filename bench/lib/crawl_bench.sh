@@ -96,12 +96,13 @@ write_project() {
 }
 
 # timed <out prefix> <folder> <command...>: runs the command in the folder under GNU time; prints the
-# elapsed seconds and the peak resident memory in KiB.
+# elapsed seconds, the peak resident memory in KiB and the CPU seconds (user and system), which tell more
+# than the elapsed time on a machine that other work shares.
 timed() {
     local out="$1" folder="$2"
     shift 2
-    (cd "$folder" && /usr/bin/time -f "%e %M" -o "$out.time" "$@" >"$out.out" 2>&1) || true
-    tail -1 "$out.time"
+    (cd "$folder" && /usr/bin/time -f "%e %M %U %S" -o "$out.time" "$@" >"$out.out" 2>&1) || true
+    tail -1 "$out.time" | gawk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }'
 }
 
 # Counts from an access log (method, request URI, status, content type), each of distinct URIs:
