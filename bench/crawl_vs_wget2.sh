@@ -27,7 +27,8 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
-engine="$KESTROW_ROOT/$build/app/KSW"
+case "$build" in /*) ;; *) build="$KESTROW_ROOT/$build" ;; esac
+engine="$build/app/KSW"
 [ -x "$engine" ] || { echo "No engine at $engine: build first (cmake --preset default && cmake --build build)" >&2; exit 1; }
 ensure_packages nginx wget2 time gawk curl python3.11-doc postgresql-doc-15
 
