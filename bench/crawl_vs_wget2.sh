@@ -104,7 +104,7 @@ for site in "${sites[@]}"; do
         -v ks="$ksw_s" -v ws="$wget_s" -v kc="$ksw_cpu" -v wc="$wget_cpu" -v km="$ksw_kib" -v wm="$wget_kib" -v same="$same" \
         -v kr="$(log_requests "$ksw_log")" -v wr="$(log_requests "$wget_log")" 'BEGIN {
         kps = ks > 0 ? kp / ks : 0; wps = ws > 0 ? wp / ws : 0
-        printf "%-17s %11s %7s %4s %11s %6.2f %7.2f %7.2f %7.2f %7.0f %9.0f %5.2f %7.1f %9.1f\n", n, kp "/" wp, kb "/" wb,
+        printf "%-17s %13s %9s %4s %15s %6.2f %7.2f %7.2f %7.2f %7.0f %9.0f %5.2f %7.1f %9.1f\n", n, kp "/" wp, kb "/" wb,
             same, kr "/" wr, ks, ws, kc, wc, kps, wps, (wps > 0 ? kps / wps : 0), km / 1024, wm / 1024 }')")
     index=$((index + 1))
 done
@@ -112,7 +112,7 @@ done
 echo
 echo "KSW $(git -C "$KESTROW_ROOT" rev-parse --short HEAD) (${KSW_ARGS:-default options}) beside $(wget2 --version | head -1)," \
     "fastest of $runs runs, on nginx at 127.0.0.1"
-printf "%-17s %11s %7s %4s %11s %6s %7s %7s %7s %7s %9s %5s %7s %9s\n" site "pages K/w" "404 K/w" same \
+printf "%-17s %13s %9s %4s %15s %6s %7s %7s %7s %7s %9s %5s %7s %9s\n" site "pages K/w" "404 K/w" same \
     "reqs K/w" "KSW s" "wget2 s" "KSW cpu" "wget cpu" "KSW p/s" "wget2 p/s" ratio "KSW MiB" "wget2 MiB"
 printf '%s\n' "${rows[@]}"
 echo "pages: distinct URLs answered 200 with text/html to a GET; 404: distinct URLs answered 404; s: elapsed;"
