@@ -1,6 +1,8 @@
 // URL normalisation, the identity of URLs under the project's rules, and the crawl's scope.
 #include "web/CrawlUrl.h"
+#include "web/SimpleLink.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +14,7 @@ class TestCrawlUrl : public QObject
 private Q_SLOTS:
     void resolvesAndNormalisesLinks_data();
     void resolvesAndNormalisesLinks();
+    void bytesResolveAsQUrlDoes();
     void sameUrlUnderTheRules_data();
     void sameUrlUnderTheRules();
     void scope_data();
@@ -55,6 +58,60 @@ void TestCrawlUrl::resolvesAndNormalisesLinks()
     QFETCH(QString, expected);
     const std::optional<QUrl> url = resolveLink(QUrl(page), base, href, {keepQuery, false});
     QCOMPARE(url ? QString::fromLatin1(url->toEncoded()) : QString(), expected);
+    // The same from the page's URL as the crawl holds it: normalised and encoded.
+    const QByteArray encodedPage = normaliseUrl(QUrl(page), {true, false})->toEncoded();
+    const std::optional<QByteArray> encoded = resolveLinkEncoded(encodedPage, base, href, {keepQuery, false});
+    QCOMPARE(encoded ? QString::fromLatin1(*encoded) : QString(), expected);
+}
+
+// Links resolved on their bytes give what QUrl gives, for links made up of pieces that matter to
+// URL parsing: dot segments, empty segments, schemes, hosts, ports, queries, fragments, escapes
+// and characters QUrl encodes.
+void TestCrawlUrl::bytesResolveAsQUrlDoes()
+{
+    const QStringList pages = {u"http://example.com/dir/page.html"_s, u"https://h.example:8443/a/b/"_s,
+                               u"http://127.0.0.1:8080/"_s, u"http://h.example/x?q=1"_s, u"http://h.example/a%20b/c"_s};
+    const QStringList bases = {QString(), u"/base/"_s, u"../up/"_s, u"https://cdn.example/a/"_s, u"//other/x/"_s,
+                               u"?q"_s, u"mailto:x"_s, u"b%41se/"_s};
+    // Pieces of plain links, and pieces that the byte way must leave to QUrl or get right.
+    const QStringList plain = {u"/"_s, u"."_s, u".."_s, u"a"_s, u"Bc"_s, u"x.html"_s, u"?"_s, u"="_s, u"&"_s, u"#"_s,
+                               u"-"_s, u"_"_s, u"~"_s, u"http://Host.Example"_s, u"//h:80"_s, u"//h:443"_s};
+    const QStringList odd = {
+        u"//"_s, u":"_s, u"@"_s, u"http:"_s, u"HTTPS:"_s, u"//h:08"_s, u"//h:"_s, u"//1.2.3.4"_s, u"//1.2.3"_s,
+        u"//010.1.1.1"_s, u"//xn--bcher-kva.example"_s, u"//a_b"_s, u"//a--b.c"_s, u"//-a.b"_s, u"//a.b."_s,
+        u"//u@h"_s, u"//[::1]"_s, u"%7E"_s, u"%2f"_s, u"%"_s, u" "_s, u"\u00e9"_s, u";"_s, u"!"_s, u"'"_s, u"("_s,
+        u"*"_s, u"+"_s, u","_s, u"$"_s, u"mailto:"_s, u"javascript:"_s, u"ftp:"_s, u"a+b-c.d:"_s, u"1a:"_s, u"["_s,
+        u"]"_s, u"\\"_s, u"|"_s, u"\t"_s, u"{"_s};
+    QRandomGenerator random(10);
+    int simple = 0;
+    int withoutBase = 0;
+    const int cases = 20000;
+    for (int i = 0; i < cases; ++i) {
+        const QByteArray page = pages[random.bounded(int(pages.size()))].toLatin1();
+        const QString base = bases[random.bounded(int(bases.size()))];
+        QString href;
+        for (int n = random.bounded(1, 7); n > 0; --n) {
+            const QStringList& pieces = random.bounded(6) == 0 ? odd : plain;
+            href += pieces[random.bounded(int(pieces.size()))];
+        }
+        const UrlRules rules{random.bounded(2) == 1, false};
+        const std::optional<QUrl> viaQUrl = resolveLink(QUrl::fromEncoded(page), base, href, rules);
+        const QByteArray expected = viaQUrl ? viaQUrl->toEncoded(QUrl::FullyEncoded) : QByteArray();
+        const std::optional<QByteArray> encoded = resolveLinkEncoded(page, base, href, rules);
+        QVERIFY2(encoded.value_or(QByteArray()) == expected,
+                 qPrintable(u"page "_s + QString::fromLatin1(page) + u" base " + base + u" href " + href + u": " +
+                            QString::fromLatin1(encoded.value_or("nothing")) + u" instead of " +
+                            QString::fromLatin1(expected)));
+        QByteArray bytes;
+        const SimpleLink kind = resolveSimpleLink(page, href, rules.keepQuery, &bytes);
+        withoutBase += base.isEmpty() ? 1 : 0;
+        if (kind != SimpleLink::Unhandled && base.isEmpty()) {
+            ++simple;
+            QCOMPARE(kind == SimpleLink::Url ? bytes : QByteArray(), expected);
+        }
+    }
+    // The byte way must take a fair share of these, or it is not being tried.
+    QVERIFY2(simple > withoutBase / 4, qPrintable(QString::number(simple) + u" of "_s + QString::number(withoutBase)));
 }
 
 void TestCrawlUrl::sameUrlUnderTheRules_data()
