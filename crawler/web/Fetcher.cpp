@@ -1,8 +1,10 @@
 #include "Fetcher.h"
 
+#include "web/LocalAddress.h"
 #include "web/MediaType.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <curl/curl.h>
 
@@ -18,6 +20,7 @@ struct Fetcher::Transfer
     qint64 bodyCap = 0;
     bool bodyOnlyIfHtml = false;
     QString saveTo;
+    QByteArray host;
     std::unique_ptr<QFile> file; // opened at the first body byte that is saved
     qint64 savedBytes = 0;
     char error[CURL_ERROR_SIZE] = {};
@@ -30,6 +33,8 @@ struct Fetcher::Private
     QByteArray userAgent;
     std::vector<CURL*> idle; // easy handles kept for reuse
     std::unordered_set<Transfer*> running;
+    // Hosts by name, and whether the address their last connection went to was local.
+    QHash<QByteArray, bool> localHosts;
     int active = 0;
 };
 
@@ -105,6 +110,12 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     if (!transfer->saveTo.isEmpty() && !html)
         return saveBody(*transfer, data, bytes) ? size * count : 0;
     const qint64 cap = transfer->bodyOnlyIfHtml && !html ? 0 : transfer->bodyCap;
+    if (r.body.isEmpty() && cap > 0) {
+        // One buffer of the announced size, rather than one that grows and is copied as bytes come.
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+            r.body.reserve(qsizetype(qMin<qint64>(qint64(length), cap)));
+    }
     const qint64 room = cap - r.body.size();
     if (bytes > room) {
         r.body.append(data, qsizetype(qMax<qint64>(room, 0)));
@@ -179,7 +190,13 @@ void Fetcher::start(const FetchRequest& request)
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(request.maxRedirects));
     curl_easy_setopt(easy, CURLOPT_USERAGENT, d->userAgent.constData());
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    // Compression pays where the network is slower than compressing and inflating: a remote server's
+    // HTML shrinks four to five times. From a server on this machine or the local network it costs
+    // more than it saves (nginx spent 270 ms compressing the python documentation, and the engine
+    // 165 ms inflating it, to save a copy through memory), so it is not asked for there.
+    transfer->host = hostOfUrl(request.url);
+    if (!isLocalAddress(transfer->host) && !d->localHosts.value(transfer->host, false))
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(d->limits.connectTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(d->limits.transferTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -227,6 +244,9 @@ void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::fu
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         result.status = status;
+        const char* address = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &address) == CURLE_OK && address && *address)
+            d->localHosts.insert(transfer->host, isLocalAddress(address));
         curl_multi_remove_handle(d->multi, easy);
         d->idle.push_back(easy);
         d->running.erase(transfer);

@@ -1,5 +1,6 @@
 // URL normalisation, the identity of URLs under the project's rules, and the crawl's scope.
 #include "web/CrawlUrl.h"
+#include "web/LocalAddress.h"
 #include "web/SimpleLink.h"
 
 #include <QRandomGenerator>
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void scope_data();
     void scope();
     void scopeTakesTheHostTheStartRedirectsTo();
+    void localHosts_data();
+    void localHosts();
 };
 
 void TestCrawlUrl::resolvesAndNormalisesLinks_data()
@@ -190,6 +193,43 @@ void TestCrawlUrl::scopeTakesTheHostTheStartRedirectsTo()
     scope.addHost(QUrl(u"https://www.example.com/"_s));
     QVERIFY(scope.contains(QUrl(u"https://www.example.com/a"_s)));
     QVERIFY(scope.contains(QUrl(u"http://example.com/b"_s)));
+}
+
+// Whether a URL's server is on this machine or the local network (the engine asks only other servers
+// to compress their answers).
+void TestCrawlUrl::localHosts_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("local");
+    QTest::newRow("loopback") << QByteArray("http://127.0.0.1:8080/x") << QByteArray("127.0.0.1") << true;
+    QTest::newRow("other loopback") << QByteArray("http://127.0.0.2/") << QByteArray("127.0.0.2") << true;
+    QTest::newRow("localhost") << QByteArray("http://LocalHost/") << QByteArray("localhost") << true;
+    QTest::newRow("under localhost") << QByteArray("http://a.localhost.") << QByteArray("a.localhost.") << true;
+    QTest::newRow("private 10") << QByteArray("http://10.1.2.3/") << QByteArray("10.1.2.3") << true;
+    QTest::newRow("private 172.16") << QByteArray("http://172.31.0.1/") << QByteArray("172.31.0.1") << true;
+    QTest::newRow("public 172.32") << QByteArray("http://172.32.0.1/") << QByteArray("172.32.0.1") << false;
+    QTest::newRow("private 192.168") << QByteArray("https://u:p@192.168.1.1:443/") << QByteArray("192.168.1.1") << true;
+    QTest::newRow("link-local") << QByteArray("http://169.254.9.9/") << QByteArray("169.254.9.9") << true;
+    QTest::newRow("public") << QByteArray("http://93.184.216.34/") << QByteArray("93.184.216.34") << false;
+    QTest::newRow("name") << QByteArray("https://example.com/a?b#c") << QByteArray("example.com") << false;
+    QTest::newRow("user at name") << QByteArray("http://127.0.0.1@example.com/") << QByteArray("example.com") << false;
+    QTest::newRow("v6 loopback") << QByteArray("http://[::1]:8080/") << QByteArray("[::1]") << true;
+    QTest::newRow("v6 unique local") << QByteArray("http://[fd00::5]/") << QByteArray("[fd00::5]") << true;
+    QTest::newRow("v6 link-local") << QByteArray("http://[FE80::1]/") << QByteArray("[fe80::1]") << true;
+    QTest::newRow("v6 mapped v4") << QByteArray("http://[::ffff:127.0.0.1]/") << QByteArray("[::ffff:127.0.0.1]")
+                                  << true;
+    QTest::newRow("v6 public") << QByteArray("http://[2001:db8::1]/") << QByteArray("[2001:db8::1]") << false;
+    QTest::newRow("no host") << QByteArray("no-scheme") << QByteArray() << false;
+}
+
+void TestCrawlUrl::localHosts()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, host);
+    QFETCH(bool, local);
+    QCOMPARE(hostOfUrl(url), host);
+    QCOMPARE(isLocalAddress(host), local);
 }
 
 QTEST_GUILESS_MAIN(TestCrawlUrl)
