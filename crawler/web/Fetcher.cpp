@@ -40,18 +40,20 @@ struct Fetcher::Private
 
 namespace {
 
-QByteArray headerValue(const QByteArray& line, const char* name)
+QByteArrayView trimmed(QByteArrayView text)
 {
-    const qsizetype colon = line.indexOf(':');
-    if (colon < 0 || line.left(colon).trimmed().toLower() != name)
-        return {};
-    return line.mid(colon + 1).trimmed();
+    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
+        text = text.sliced(1);
+    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.chop(1);
+    return text;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Fetcher::Transfer*>(user);
-    const QByteArray line(data, qsizetype(size * count));
+    // Read in place: only the few headers the crawl uses are copied.
+    const QByteArrayView line(data, qsizetype(size * count));
     FetchResult& r = transfer->result;
     if (line.startsWith("HTTP/")) {
         // A new response (after 100 Continue, or after a redirect libcurl followed): start afresh.
@@ -62,20 +64,28 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         r.robotsTag.clear();
         return size * count;
     }
-    if (const QByteArray type = headerValue(line, "content-type"); !type.isEmpty()) {
-        const QList<QByteArray> parts = type.split(';');
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0)
+        return size * count;
+    const QByteArrayView name = trimmed(line.first(colon));
+    const QByteArrayView value = trimmed(line.sliced(colon + 1));
+    if (value.isEmpty())
+        return size * count;
+    const auto is = [&name](QByteArrayView wanted) { return name.compare(wanted, Qt::CaseInsensitive) == 0; };
+    if (is("content-type")) {
+        const QList<QByteArray> parts = value.toByteArray().split(';');
         r.contentType = parts.first().trimmed().toLower();
         for (const QByteArray& part : parts.mid(1)) {
             const QByteArray parameter = part.trimmed();
             if (parameter.toLower().startsWith("charset="))
                 r.charset = parameter.mid(8).trimmed().replace('"', "").replace('\'', "");
         }
-    } else if (const QByteArray location = headerValue(line, "location"); !location.isEmpty()) {
-        r.location = location;
-    } else if (const QByteArray retry = headerValue(line, "retry-after"); !retry.isEmpty()) {
-        r.retryAfter = retry;
-    } else if (const QByteArray tag = headerValue(line, "x-robots-tag"); !tag.isEmpty()) {
-        r.robotsTag += (r.robotsTag.isEmpty() ? "" : ",") + tag;
+    } else if (is("location")) {
+        r.location = value.toByteArray();
+    } else if (is("retry-after")) {
+        r.retryAfter = value.toByteArray();
+    } else if (is("x-robots-tag")) {
+        r.robotsTag += (r.robotsTag.isEmpty() ? "" : ",") + value.toByteArray();
     }
     return size * count;
 }
@@ -239,8 +249,8 @@ void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::fu
         FetchResult result = std::move(transfer->result);
         result.transportCode = int(message->data.result);
         if (result.transportCode != CURLE_OK)
-            result.transportError = QString::fromUtf8(transfer->error[0] ? transfer->error
-                                                                          : curl_easy_strerror(message->data.result));
+            result.transportError =
+                QString::fromUtf8(transfer->error[0] ? transfer->error : curl_easy_strerror(message->data.result));
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         result.status = status;
