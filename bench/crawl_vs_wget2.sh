@@ -1,116 +1,128 @@
 #!/usr/bin/env bash
-# Crawls a generated site of many pages, served by nginx on loopback, with KSW (robots.txt and link
-# checking on) and with wget2 (--spider -r), in the same run, and prints pages per second and peak
-# memory of each side by side.
-#   bench/crawl_vs_wget2.sh [pages] [build folder]     defaults: 10000 build
+# Crawls, in one run, Debian's python3.11 and postgresql-15 HTML documentation and generated sites,
+# each served by nginx on loopback, with KSW (robots.txt, meta tags and internal link checks on) and
+# with wget2 (--spider -r -l inf --no-parent --robots=on), and prints pages per second, peak memory
+# (GNU time's max RSS) and the ratio side by side, and how peak memory grows per distinct URL from
+# the 10,000-page to the 100,000-page site.
+#   bench/crawl_vs_wget2.sh [--large] [--runs N] [--pages N] [--build folder]
+#     --large     also the generated 100,000-page site (about a minute more)
+#     --runs N    crawls of each site by each tool; the fastest is shown (default 3; 1 for 100,000 pages)
+#     --pages N   pages of the smaller generated site (default 10000)
+#   KSW_ARGS: further engine options, such as --connections-per-host=8
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/common.sh"
+source "$KESTROW_ROOT/bench/lib/crawl_bench.sh"
 
-pages="${1:-10000}"
-build="${2:-build}"
-engine="$KESTROW_ROOT/$build/app/KSW"
+large=no
+runs=3
+pages=10000
+build=build
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --large) large=yes ;;
+    --runs) runs="$2"; shift ;;
+    --pages) pages="$2"; shift ;;
+    --build) build="$2"; shift ;;
+    *) echo "usage: $0 [--large] [--runs N] [--pages N] [--build folder]" >&2; exit 2 ;;
+    esac
+    shift
+done
+case "$build" in /*) ;; *) build="$KESTROW_ROOT/$build" ;; esac
+engine="$build/app/KSW"
 [ -x "$engine" ] || { echo "No engine at $engine: build first (cmake --preset default && cmake --build build)" >&2; exit 1; }
-ensure_packages nginx wget2 time gawk curl
+ensure_packages nginx wget2 time gawk curl python3.11-doc postgresql-doc-15
 
-work="$(mktemp -d)"
-nginx_pid=""
+BENCH_WORK="$(mktemp -d)"
 cleanup() {
-    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
-    rm -rf "$work"
+    stop_nginx
+    rm -rf "$BENCH_WORK"
 }
 trap cleanup EXIT
+chmod 755 "$BENCH_WORK"
 
-# The site: pages in folders of 100, each linking to 20 others, an image, and now and then a page that
-# does not exist. robots.txt keeps crawlers out of one folder.
-chmod 755 "$work"
-mkdir -p "$work/site"
-gawk -v pages="$pages" -v root="$work/site" 'BEGIN {
-    srand(7)
-    for (p = 0; p < pages; p++) {
-        dir = root "/d" int(p / 100)
-        if (p % 100 == 0) system("mkdir -p " dir)
-        file = dir "/p" p ".html"
-        printf "<!DOCTYPE html><html><head><title>Bench | Page %d</title></head><body><h1>Page %d</h1>\n", p, p > file
-        printf "<p>Generated text for page %d. Lorem ipsum dolor sit amet, consectetur adipiscing elit.</p>\n", p > file
-        printf "<a href=\"/d%d/p%d.html\">next</a>\n", int((p + 1) % pages / 100), (p + 1) % pages > file
-        for (l = 0; l < 20; l++) {
-            t = int(rand() * pages)
-            printf "<a href=\"/d%d/p%d.html\">Page %d</a>\n", int(t / 100), t, t > file
-        }
-        if (p % 50 == 0) printf "<a href=\"/missing/%d.html\">gone</a>\n", p > file
-        printf "<img src=\"/logo.png\" alt=\"logo\"></body></html>\n" > file
-        close(file)
-    }
-    printf "<html><head><title>Bench | Home</title></head><body><a href=\"/d0/p0.html\">start</a></body></html>\n" > (root "/index.html")
-}'
-printf 'User-agent: *\nDisallow: /d1/\n' > "$work/site/robots.txt"
-printf 'PNG' > "$work/site/logo.png"
+# name=folder of each site, in the order of the table.
+sites=("python-doc=/usr/share/doc/python3.11/html" "postgresql-doc=/usr/share/doc/postgresql-doc-15/html")
+echo "Generating the sites..."
+generate_site "$pages" "$BENCH_WORK/gen$pages"
+sites+=("generated-$pages=$BENCH_WORK/gen$pages")
+if [ "$large" = yes ]; then
+    generate_site 100000 "$BENCH_WORK/gen100000"
+    sites+=("generated-100000=$BENCH_WORK/gen100000")
+fi
+start_nginx "${sites[@]}"
 
-# nginx: one server per crawler, each with its own access log.
-port_ksw=18431
-port_wget=18432
-mkdir -p "$work/nginx"
-cat > "$work/nginx/nginx.conf" <<CONF
-worker_processes 1;
-daemon off;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 256; }
-http {
-    include /etc/nginx/mime.types;
-    client_body_temp_path $work/nginx;
-    proxy_temp_path $work/nginx;
-    fastcgi_temp_path $work/nginx;
-    uwsgi_temp_path $work/nginx;
-    scgi_temp_path $work/nginx;
-    keepalive_requests 100000;
-    # Generated pages share sizes and times, so their ETags would repeat; wget2 skips pages with an ETag
-    # it has seen.
-    etag off;
-    server { listen 127.0.0.1:$port_ksw; root $work/site; access_log $work/nginx/ksw.log; }
-    server { listen 127.0.0.1:$port_wget; root $work/site; access_log $work/nginx/wget2.log; }
+# crawl <index> <name> <tool> <runs>: the fastest of the runs, as "seconds KiB CPU-seconds"; the access log of
+# that tool's server is left holding its last run.
+crawl() {
+    local index="$1" name="$2" tool="$3" count="$4" port folder best="" line run
+    port=$(site_port "$index" "$tool")
+    folder="$BENCH_WORK/run/$name.$tool"
+    for ((run = 0; run < count; run++)); do
+        rm -rf "$folder"
+        mkdir -p "$folder"
+        : > "$BENCH_WORK/nginx/$name.$tool.log"
+        if [ "$tool" = ksw ]; then
+            write_project "$folder/bench.ini" "http://127.0.0.1:$port/"
+            # shellcheck disable=SC2086 # KSW_ARGS holds separate options
+            line=$(timed "$folder/../$name.$tool" "$folder" "$engine" --c=bench.ini --quiet ${KSW_ARGS:-})
+            grep -aq 'Crawl of project' "$folder/Logs/"*.log 2>/dev/null ||
+                echo "warning: KSW did not complete on $name (see $folder)" >&2
+        else
+            line=$(timed "$folder/../$name.$tool" "$folder" wget2 --spider -r -l inf -nd --no-parent --robots=on -q \
+                "http://127.0.0.1:$port/")
+        fi
+        if [ -z "$best" ] || gawk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
+            best="$line"
+        fi
+    done
+    echo "$best"
 }
-CONF
-nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
-nginx_pid=$!
-for _ in $(seq 50); do
-    curl -s -o /dev/null "http://127.0.0.1:$port_wget/robots.txt" && break
-    sleep 0.1
+
+rows=()
+declare -A urls peak
+index=0
+for site in "${sites[@]}"; do
+    name="${site%%=*}"
+    count="$runs"
+    [ "$name" = generated-100000 ] && count=1
+    echo "Crawling $name..."
+    read -r ksw_s ksw_kib ksw_cpu < <(crawl "$index" "$name" ksw "$count")
+    read -r wget_s wget_kib wget_cpu < <(crawl "$index" "$name" wget2 "$count")
+    ksw_log="$BENCH_WORK/nginx/$name.ksw.log"
+    wget_log="$BENCH_WORK/nginx/$name.wget2.log"
+    ksw_pages=$(log_pages "$ksw_log")
+    wget_pages=$(log_pages "$wget_log")
+    ksw_broken=$(log_broken "$ksw_log")
+    wget_broken=$(log_broken "$wget_log")
+    urls[$name.ksw]=$(log_urls "$ksw_log")
+    urls[$name.wget2]=$(log_urls "$wget_log")
+    peak[$name.ksw]=$ksw_kib
+    peak[$name.wget2]=$wget_kib
+    same="yes"
+    [ "$ksw_pages" = "$wget_pages" ] && [ "$ksw_broken" = "$wget_broken" ] || same="NO"
+    rows+=("$(gawk -v n="$name" -v kp="$ksw_pages" -v wp="$wget_pages" -v kb="$ksw_broken" -v wb="$wget_broken" \
+        -v ks="$ksw_s" -v ws="$wget_s" -v kc="$ksw_cpu" -v wc="$wget_cpu" -v km="$ksw_kib" -v wm="$wget_kib" -v same="$same" \
+        -v kr="$(log_requests "$ksw_log")" -v wr="$(log_requests "$wget_log")" 'BEGIN {
+        kps = ks > 0 ? kp / ks : 0; wps = ws > 0 ? wp / ws : 0
+        printf "%-17s %13s %9s %4s %15s %6.2f %7.2f %7.2f %7.2f %7.0f %9.0f %5.2f %7.1f %9.1f\n", n, kp "/" wp, kb "/" wb,
+            same, kr "/" wr, ks, ws, kc, wc, kps, wps, (wps > 0 ? kps / wps : 0), km / 1024, wm / 1024 }')")
+    index=$((index + 1))
 done
 
-# KSW: a project with robots.txt, meta tags and both kinds of link checks on.
-mkdir -p "$work/app"
-printf '#Kestrow 3.2\r\n#bench\r\n[ProjectName] = bench\r\n[StartURL] = http://127.0.0.1:%s/\r\n[BaseURL] = \r\n[IgnoreURLsString] = \r\n[UseURLQueryStrings] = no\r\n[CaseSensitiveServer] = no\r\n[CheckSiteInternalLinks] = yes\r\n[CheckSiteExternalLinks] = yes\r\n[UseRobotsMetaTag] = yes\r\n[UseRobotsTextFile] = yes\r\n[HTMLHelpOutput] = no\r\n[CreateJavaScriptSearchFacility] = no\r\n[UserAgent] = Kestrow 3.2\r\n[OutputDir] = Reports/bench\r\n[Verbose] = no\r\n[LogFileDir] = Logs\r\n[CreateLogFile] = yes\r\n[InfoStoreDir] = InformationStores\r\n[SaveFrameSets] = yes\r\n' \
-    "$port_ksw" > "$work/app/bench.ini"
-
-measure() { # measure <name> <folder> <command...>: prints seconds and peak KiB
-    local name="$1" folder="$2"
-    shift 2
-    (cd "$folder" && /usr/bin/time -f "%e %M" -o "$work/$name.time" "$@" >"$work/$name.out" 2>&1) || true
-    cat "$work/$name.time" | tail -1
-}
-
-# shellcheck disable=SC2086 # KSW_ARGS: further engine options, such as --connections-per-host=8
-read -r ksw_seconds ksw_kib < <(measure ksw "$work/app" "$engine" --c=bench.ini --quiet ${KSW_ARGS:-})
-mkdir -p "$work/wget2"
-read -r wget_seconds wget_kib < <(measure wget2 "$work/wget2" wget2 --spider -r -l inf -nd --no-parent -q \
-    "http://127.0.0.1:$port_wget/")
-
-# Pages: distinct targets fetched whole with a 200 answer (wget2's spider asks HEAD first, then GET).
-pages_of() { grep '"GET [^"]*" 200 ' "$1" | gawk '{ print $7 }' | sort -u | wc -l; }
-ksw_pages=$(pages_of "$work/nginx/ksw.log")
-wget_pages=$(pages_of "$work/nginx/wget2.log")
-ksw_requests=$(wc -l < "$work/nginx/ksw.log")
-wget_requests=$(wc -l < "$work/nginx/wget2.log")
-summary=$(grep -ao 'Crawl of project[^.]*\.' "$work/app/Logs/"*.log || echo "no summary: the crawl did not complete")
-
-echo "Site: $pages generated pages on nginx (127.0.0.1), robots.txt excludes /d1/"
-echo "KSW log: $summary"
-printf '%-6s %10s %10s %10s %12s %14s\n' tool requests pages seconds "pages/s" "peak memory"
-row() {
-    printf '%-6s %10s %10s %10s %12s %11s MiB\n' "$1" "$2" "$3" "$4" \
-        "$(gawk -v n="$3" -v s="$4" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }')" \
-        "$(gawk -v k="$5" 'BEGIN { printf "%.1f", k / 1024 }')"
-}
-row KSW "$ksw_requests" "$ksw_pages" "$ksw_seconds" "$ksw_kib"
-row wget2 "$wget_requests" "$wget_pages" "$wget_seconds" "$wget_kib"
+echo
+echo "KSW $(git -C "$KESTROW_ROOT" rev-parse --short HEAD) (${KSW_ARGS:-default options}) beside $(wget2 --version | head -1)," \
+    "fastest of $runs runs, on nginx at 127.0.0.1"
+printf "%-17s %13s %9s %4s %15s %6s %7s %7s %7s %7s %9s %5s %7s %9s\n" site "pages K/w" "404 K/w" same \
+    "reqs K/w" "KSW s" "wget2 s" "KSW cpu" "wget cpu" "KSW p/s" "wget2 p/s" ratio "KSW MiB" "wget2 MiB"
+printf '%s\n' "${rows[@]}"
+echo "pages: distinct URLs answered 200 with text/html to a GET; 404: distinct URLs answered 404; s: elapsed;"
+echo "cpu: user and system seconds; ratio: KSW's pages/s over wget2's; MiB: peak resident memory"
+if [ "$large" = yes ]; then
+    small="generated-$pages"
+    for tool in ksw wget2; do
+        gawk -v t="$tool" -v u1="${urls[$small.$tool]}" -v u2="${urls[generated-100000.$tool]}" \
+            -v m1="${peak[$small.$tool]}" -v m2="${peak[generated-100000.$tool]}" 'BEGIN {
+            printf "%-6s peak memory growth from %d to %d distinct URLs: %.0f bytes per URL\n", t, u1, u2,
+                (u2 > u1 ? (m2 - m1) * 1024 / (u2 - u1) : 0) }'
+    done
+fi

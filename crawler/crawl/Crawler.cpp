@@ -27,7 +27,8 @@ Crawler::Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog
       m_scope(QUrl(config.project.StartURL), QUrl(config.project.BaseURL), m_rules),
       m_productToken(robotsProductToken(config.userAgent())),
       m_fetcher(limits, config.userAgent().toUtf8()),
-      m_parser(m_rules, m_productToken, ParserThreads)
+      m_parser(m_rules, m_productToken, ParserThreads),
+      m_urls(m_rules)
 {
     if (!config.project.IgnoreURLsString.isEmpty())
         m_ignore.emplace(config.project.IgnoreURLsString, !config.project.CaseSensitiveServer);
@@ -117,7 +118,7 @@ UrlId Crawler::admit(const QUrl& url, LinkKind kind, quint8 redirectDepth)
 UrlId Crawler::admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 redirectDepth)
 {
     bool isNew = false;
-    const UrlId id = m_urls.intern(urlKey(encoded, m_rules), encoded, &isNew);
+    const UrlId id = m_urls.intern(encoded, &isNew);
     const bool followed = kind == LinkKind::Anchor || (kind == LinkKind::Frame && m_config.saveFrameSets);
     if (!isNew) {
         if (followed)

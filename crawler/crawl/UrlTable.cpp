@@ -4,17 +4,92 @@
 
 using namespace Qt::StringLiterals;
 
-UrlId UrlTable::intern(const QByteArray& key, const QByteArray& url, bool* isNew)
+namespace {
+
+char foldCase(char c)
 {
-    const auto found = m_index.constFind(key);
-    if (found != m_index.cend()) {
-        *isNew = false;
-        return *found;
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+} // namespace
+
+UrlTable::UrlTable(const UrlRules& rules) : m_caseSensitive(rules.caseSensitive), m_slots(64) {}
+
+// FNV-1a over the key's bytes (lower case unless the server is case-sensitive), then mixed so that
+// the low bits, which pick the slot, depend on every byte.
+quint64 UrlTable::keyHash(QByteArrayView url) const
+{
+    quint64 hash = 14695981039346656037ull;
+    for (const char c : url) {
+        hash ^= uchar(m_caseSensitive ? c : foldCase(c));
+        hash *= 1099511628211ull;
     }
-    const UrlId id = UrlId(m_records.size());
-    m_records.push_back({});
-    m_records.back().url = url;
-    m_index.insert(key, id);
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+bool UrlTable::sameKey(QByteArrayView a, QByteArrayView b) const
+{
+    if (a.size() != b.size())
+        return false;
+    if (m_caseSensitive)
+        return a == b;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (foldCase(a[i]) != foldCase(b[i]))
+            return false;
+    }
+    return true;
+}
+
+size_t UrlTable::slotOf(QByteArrayView url, quint64 hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.id == NoUrl || (slot.hash == quint32(hash >> 32) && sameKey((*this)[slot.id].url, url)))
+            return at;
+    }
+}
+
+void UrlTable::growIndex()
+{
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.id == NoUrl)
+            continue;
+        size_t at = size_t(keyHash((*this)[slot.id].url)) & mask;
+        while (m_slots[at].id != NoUrl)
+            at = (at + 1) & mask;
+        m_slots[at] = slot;
+    }
+}
+
+UrlId UrlTable::find(QByteArrayView url) const
+{
+    return m_slots[slotOf(url, keyHash(url))].id;
+}
+
+UrlId UrlTable::intern(const QByteArray& url, bool* isNew)
+{
+    const quint64 hash = keyHash(url);
+    size_t at = slotOf(url, hash);
+    if (m_slots[at].id != NoUrl) {
+        *isNew = false;
+        return m_slots[at].id;
+    }
+    if (2 * (size_t(m_size) + 1) > m_slots.size()) {
+        growIndex();
+        at = slotOf(url, hash);
+    }
+    const UrlId id = m_size++;
+    if ((id >> BlockBits) == m_blocks.size())
+        m_blocks.push_back(std::make_unique<UrlRecord[]>(size_t(BlockMask) + 1));
+    (*this)[id].url = url;
+    m_slots[at] = {id, quint32(hash >> 32)};
     *isNew = true;
     return id;
 }

@@ -5,54 +5,77 @@
 #include "web/MediaType.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QByteArrayView>
 #include <QString>
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 using UrlId = quint32;
 constexpr UrlId NoUrl = std::numeric_limits<UrlId>::max();
 
 // What the crawl knows of one distinct URL. The table holds one of these per URL and nothing per
-// page body, so the crawl's memory grows with the number of distinct URLs only.
+// page body, so the crawl's memory grows with the number of distinct URLs only: 88 bytes of record,
+// the URL's bytes (with their heap block), a page's title, and 8 to 16 bytes of index.
 struct UrlRecord
 {
-    QByteArray url;    // normalised, encoded
-    QString title;     // of a crawled page
-    QString detail;    // why it failed, the robots.txt rule that excluded it, where it redirected
+    QByteArray url; // normalised, encoded
+    QString title;  // of a crawled page
+    QString detail; // why it failed, the robots.txt rule that excluded it, where it redirected
     UrlId redirectTo = NoUrl;
     qint16 status = 0; // the HTTP status of its answer, 0 when none came
     LinkCategory category = LinkCategory::Unchecked;
-    quint8 redirectDepth = 0; // hops from the link that led here through redirects
-    quint8 retries = 0;       // 429 retries made
-    bool internal = false;    // in the crawl's scope
-    bool wantsPage = false;   // found by a link the crawl follows: fetched whole and parsed when HTML
-    bool queued = false;      // waiting for a fetch
-    bool dispatched = false;  // a fetch has been started
-    bool fetched = false;     // an answer or a failure is recorded
-    bool usedGet = false;     // checked with GET (HEAD was refused or a page was wanted)
-    bool isPage = false;      // fetched and parsed as an HTML page
-    bool noindex = false;     // the page asked to be left out of indexes
-    bool truncated = false;   // the body was longer than the cap
-    bool wantsCopy = false;   // an image or style sheet of a page that is copied for the HTML Help report
     CopyType copy = CopyType::None; // the body is staged for the HTML Help report as this type
+    quint8 redirectDepth = 0;       // hops from the link that led here through redirects
+    quint8 retries = 0;             // 429 retries made
+    bool internal : 1 = false;      // in the crawl's scope
+    bool wantsPage : 1 = false;     // found by a link the crawl follows: fetched whole and parsed when HTML
+    bool queued : 1 = false;        // waiting for a fetch
+    bool dispatched : 1 = false;    // a fetch has been started
+    bool fetched : 1 = false;       // an answer or a failure is recorded
+    bool usedGet : 1 = false;       // checked with GET (HEAD was refused or a page was wanted)
+    bool isPage : 1 = false;        // fetched and parsed as an HTML page
+    bool noindex : 1 = false;       // the page asked to be left out of indexes
+    bool truncated : 1 = false;     // the body was longer than the cap
+    bool wantsCopy : 1 = false;     // an image or style sheet of a page that is copied for the HTML Help report
 };
 
+// The crawl's URLs, each under its key (urlKey under the project's rules). Records live in blocks
+// that never move, so a record stays where it is while the table grows, and growing copies nothing
+// but the index. The index holds ids and hashes only: the key is computed from the record's URL.
 class UrlTable
 {
 public:
-    // The record of url under key, added when new; isNew tells which.
-    UrlId intern(const QByteArray& key, const QByteArray& url, bool* isNew);
-    UrlId find(const QByteArray& key) const { return m_index.value(key, NoUrl); }
+    explicit UrlTable(const UrlRules& rules);
 
-    UrlRecord& operator[](UrlId id) { return m_records[id]; }
-    const UrlRecord& operator[](UrlId id) const { return m_records[id]; }
-    UrlId size() const { return UrlId(m_records.size()); }
+    // The record of url (normalised, encoded), added when new; isNew tells which.
+    UrlId intern(const QByteArray& url, bool* isNew);
+    // The record of url, or NoUrl.
+    UrlId find(QByteArrayView url) const;
+
+    UrlRecord& operator[](UrlId id) { return m_blocks[id >> BlockBits][id & BlockMask]; }
+    const UrlRecord& operator[](UrlId id) const { return m_blocks[id >> BlockBits][id & BlockMask]; }
+    UrlId size() const { return m_size; }
 
 private:
-    std::vector<UrlRecord> m_records;
-    QHash<QByteArray, UrlId> m_index;
+    static constexpr int BlockBits = 10;
+    static constexpr UrlId BlockMask = (UrlId(1) << BlockBits) - 1;
+    struct Slot
+    {
+        UrlId id = NoUrl;
+        quint32 hash = 0;
+    };
+
+    quint64 keyHash(QByteArrayView url) const;
+    bool sameKey(QByteArrayView a, QByteArrayView b) const;
+    size_t slotOf(QByteArrayView url, quint64 hash) const; // where url is, or the empty slot for it
+    void growIndex();
+
+    bool m_caseSensitive = false;
+    std::vector<std::unique_ptr<UrlRecord[]>> m_blocks;
+    UrlId m_size = 0;
+    std::vector<Slot> m_slots; // open addressing, a power of two in size, at most half full
 };
 
 // Redirects one link may lead through before the crawl stops following it.

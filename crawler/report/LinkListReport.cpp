@@ -58,7 +58,7 @@ public:
             rows += "\r\n";
             if (rows.size() >= 1 << 20) {
                 written = written && file.write(rows) == rows.size();
-                rows.clear();
+                rows.resize(0); // keeps the buffer: clear() would give it back and grow a new one
             }
             return written;
         });

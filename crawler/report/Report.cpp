@@ -34,8 +34,7 @@ QString ReportInput::copyPathOf(const QUrl& url) const
 {
     if (!copiesMade)
         return {};
-    const UrlRules rules = config->urlRules();
-    const UrlId id = urls->find(urlKey(url, rules));
+    const UrlId id = urls->find(url.toEncoded(QUrl::FullyEncoded));
     if (id == NoUrl)
         return {};
     const UrlId final = outcomes[id].finalUrl;

@@ -1,5 +1,7 @@
 #include "CrawlUrl.h"
 
+#include "web/SimpleLink.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -55,6 +57,28 @@ std::optional<QUrl> resolveLink(const QUrl& page, const QString& baseHref, const
     if (!target.isValid())
         return std::nullopt;
     return normaliseUrl(base.resolved(target), rules);
+}
+
+std::optional<QByteArray> resolveLinkEncoded(const QByteArray& page, const QString& baseHref, const QString& href,
+                                             const UrlRules& rules)
+{
+    QByteArray base;
+    // A <base href> is resolved against the page as a link is, with its query, then stands for the page.
+    if (baseHref.isEmpty() || resolveSimpleLink(page, baseHref, true, &base) == SimpleLink::Url) {
+        QByteArray out;
+        switch (resolveSimpleLink(baseHref.isEmpty() ? page : base, href, rules.keepQuery, &out)) {
+        case SimpleLink::Url:
+            return out;
+        case SimpleLink::NotAUrl:
+            return std::nullopt;
+        case SimpleLink::Unhandled:
+            break;
+        }
+    }
+    const std::optional<QUrl> url = resolveLink(QUrl::fromEncoded(page), baseHref, href, rules);
+    if (!url)
+        return std::nullopt;
+    return url->toEncoded(QUrl::FullyEncoded);
 }
 
 QByteArray urlKey(const QUrl& normalised, const UrlRules& rules)

@@ -21,6 +21,10 @@ std::optional<QUrl> normaliseUrl(const QUrl& url, const UrlRules& rules);
 
 // A link's target resolved against the page (or its <base href>) and normalised.
 std::optional<QUrl> resolveLink(const QUrl& page, const QString& baseHref, const QString& href, const UrlRules& rules);
+// The same for the page's normalised URL as encoded, giving the target encoded. Common links are
+// resolved on their bytes, about ten times faster than through QUrl; the others through QUrl.
+std::optional<QByteArray> resolveLinkEncoded(const QByteArray& page, const QString& baseHref, const QString& href,
+                                             const UrlRules& rules);
 
 // The key under which URLs count as the same: the normalised URL, all in lower case when the
 // server is not case-sensitive.

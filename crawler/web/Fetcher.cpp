@@ -1,8 +1,10 @@
 #include "Fetcher.h"
 
+#include "web/LocalAddress.h"
 #include "web/MediaType.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <curl/curl.h>
 
@@ -18,6 +20,7 @@ struct Fetcher::Transfer
     qint64 bodyCap = 0;
     bool bodyOnlyIfHtml = false;
     QString saveTo;
+    QByteArray host;
     std::unique_ptr<QFile> file; // opened at the first body byte that is saved
     qint64 savedBytes = 0;
     char error[CURL_ERROR_SIZE] = {};
@@ -30,23 +33,27 @@ struct Fetcher::Private
     QByteArray userAgent;
     std::vector<CURL*> idle; // easy handles kept for reuse
     std::unordered_set<Transfer*> running;
+    // Hosts by name, and whether the address their last connection went to was local.
+    QHash<QByteArray, bool> localHosts;
     int active = 0;
 };
 
 namespace {
 
-QByteArray headerValue(const QByteArray& line, const char* name)
+QByteArrayView trimmed(QByteArrayView text)
 {
-    const qsizetype colon = line.indexOf(':');
-    if (colon < 0 || line.left(colon).trimmed().toLower() != name)
-        return {};
-    return line.mid(colon + 1).trimmed();
+    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
+        text = text.sliced(1);
+    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.chop(1);
+    return text;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Fetcher::Transfer*>(user);
-    const QByteArray line(data, qsizetype(size * count));
+    // Read in place: only the few headers the crawl uses are copied.
+    const QByteArrayView line(data, qsizetype(size * count));
     FetchResult& r = transfer->result;
     if (line.startsWith("HTTP/")) {
         // A new response (after 100 Continue, or after a redirect libcurl followed): start afresh.
@@ -57,20 +64,28 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         r.robotsTag.clear();
         return size * count;
     }
-    if (const QByteArray type = headerValue(line, "content-type"); !type.isEmpty()) {
-        const QList<QByteArray> parts = type.split(';');
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0)
+        return size * count;
+    const QByteArrayView name = trimmed(line.first(colon));
+    const QByteArrayView value = trimmed(line.sliced(colon + 1));
+    if (value.isEmpty())
+        return size * count;
+    const auto is = [&name](QByteArrayView wanted) { return name.compare(wanted, Qt::CaseInsensitive) == 0; };
+    if (is("content-type")) {
+        const QList<QByteArray> parts = value.toByteArray().split(';');
         r.contentType = parts.first().trimmed().toLower();
         for (const QByteArray& part : parts.mid(1)) {
             const QByteArray parameter = part.trimmed();
             if (parameter.toLower().startsWith("charset="))
                 r.charset = parameter.mid(8).trimmed().replace('"', "").replace('\'', "");
         }
-    } else if (const QByteArray location = headerValue(line, "location"); !location.isEmpty()) {
-        r.location = location;
-    } else if (const QByteArray retry = headerValue(line, "retry-after"); !retry.isEmpty()) {
-        r.retryAfter = retry;
-    } else if (const QByteArray tag = headerValue(line, "x-robots-tag"); !tag.isEmpty()) {
-        r.robotsTag += (r.robotsTag.isEmpty() ? "" : ",") + tag;
+    } else if (is("location")) {
+        r.location = value.toByteArray();
+    } else if (is("retry-after")) {
+        r.retryAfter = value.toByteArray();
+    } else if (is("x-robots-tag")) {
+        r.robotsTag += (r.robotsTag.isEmpty() ? "" : ",") + value.toByteArray();
     }
     return size * count;
 }
@@ -105,6 +120,12 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     if (!transfer->saveTo.isEmpty() && !html)
         return saveBody(*transfer, data, bytes) ? size * count : 0;
     const qint64 cap = transfer->bodyOnlyIfHtml && !html ? 0 : transfer->bodyCap;
+    if (r.body.isEmpty() && cap > 0) {
+        // One buffer of the announced size, rather than one that grows and is copied as bytes come.
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+            r.body.reserve(qsizetype(qMin<qint64>(qint64(length), cap)));
+    }
     const qint64 room = cap - r.body.size();
     if (bytes > room) {
         r.body.append(data, qsizetype(qMax<qint64>(room, 0)));
@@ -179,7 +200,13 @@ void Fetcher::start(const FetchRequest& request)
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, long(request.maxRedirects));
     curl_easy_setopt(easy, CURLOPT_USERAGENT, d->userAgent.constData());
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    // Compression pays where the network is slower than compressing and inflating: a remote server's
+    // HTML shrinks four to five times. From a server on this machine or the local network it costs
+    // more than it saves (nginx spent 270 ms compressing the python documentation, and the engine
+    // 165 ms inflating it, to save a copy through memory), so it is not asked for there.
+    transfer->host = hostOfUrl(request.url);
+    if (!isLocalAddress(transfer->host) && !d->localHosts.value(transfer->host, false))
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(d->limits.connectTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(d->limits.transferTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -222,11 +249,14 @@ void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::fu
         FetchResult result = std::move(transfer->result);
         result.transportCode = int(message->data.result);
         if (result.transportCode != CURLE_OK)
-            result.transportError = QString::fromUtf8(transfer->error[0] ? transfer->error
-                                                                          : curl_easy_strerror(message->data.result));
+            result.transportError =
+                QString::fromUtf8(transfer->error[0] ? transfer->error : curl_easy_strerror(message->data.result));
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         result.status = status;
+        const char* address = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &address) == CURLE_OK && address && *address)
+            d->localHosts.insert(transfer->host, isLocalAddress(address));
         curl_multi_remove_handle(d->multi, easy);
         d->idle.push_back(easy);
         d->running.erase(transfer);

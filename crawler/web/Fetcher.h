@@ -41,8 +41,8 @@ struct FetchResult
 };
 
 // HTTP and HTTPS over libcurl's multi interface: many transfers on one thread, connections reused,
-// a per-host connection limit, connect and transfer timeouts, compressed bodies, and a cap on the
-// body kept. Only http and https are ever spoken, redirects included.
+// a per-host connection limit, connect and transfer timeouts, compressed bodies from servers that are
+// not local, and a cap on the body kept. Only http and https are ever spoken, redirects included.
 class Fetcher
 {
 public:

@@ -1,6 +1,9 @@
 // URL normalisation, the identity of URLs under the project's rules, and the crawl's scope.
 #include "web/CrawlUrl.h"
+#include "web/LocalAddress.h"
+#include "web/SimpleLink.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +15,7 @@ class TestCrawlUrl : public QObject
 private Q_SLOTS:
     void resolvesAndNormalisesLinks_data();
     void resolvesAndNormalisesLinks();
+    void bytesResolveAsQUrlDoes();
     void sameUrlUnderTheRules_data();
     void sameUrlUnderTheRules();
     void scope_data();
@@ -19,6 +23,8 @@ private Q_SLOTS:
     void originKeepsTheHostWhole_data();
     void originKeepsTheHostWhole();
     void scopeTakesTheHostTheStartRedirectsTo();
+    void localHosts_data();
+    void localHosts();
 };
 
 void TestCrawlUrl::resolvesAndNormalisesLinks_data()
@@ -62,6 +68,60 @@ void TestCrawlUrl::resolvesAndNormalisesLinks()
     QFETCH(QString, expected);
     const std::optional<QUrl> url = resolveLink(QUrl(page), base, href, {keepQuery, false});
     QCOMPARE(url ? QString::fromLatin1(url->toEncoded()) : QString(), expected);
+    // The same from the page's URL as the crawl holds it: normalised and encoded.
+    const QByteArray encodedPage = normaliseUrl(QUrl(page), {true, false})->toEncoded();
+    const std::optional<QByteArray> encoded = resolveLinkEncoded(encodedPage, base, href, {keepQuery, false});
+    QCOMPARE(encoded ? QString::fromLatin1(*encoded) : QString(), expected);
+}
+
+// Links resolved on their bytes give what QUrl gives, for links made up of pieces that matter to
+// URL parsing: dot segments, empty segments, schemes, hosts, ports, queries, fragments, escapes
+// and characters QUrl encodes.
+void TestCrawlUrl::bytesResolveAsQUrlDoes()
+{
+    const QStringList pages = {u"http://example.com/dir/page.html"_s, u"https://h.example:8443/a/b/"_s,
+                               u"http://127.0.0.1:8080/"_s, u"http://h.example/x?q=1"_s, u"http://h.example/a%20b/c"_s};
+    const QStringList bases = {QString(), u"/base/"_s, u"../up/"_s, u"https://cdn.example/a/"_s, u"//other/x/"_s,
+                               u"?q"_s, u"mailto:x"_s, u"b%41se/"_s};
+    // Pieces of plain links, and pieces that the byte way must leave to QUrl or get right.
+    const QStringList plain = {u"/"_s, u"."_s, u".."_s, u"a"_s, u"Bc"_s, u"x.html"_s, u"?"_s, u"="_s, u"&"_s, u"#"_s,
+                               u"-"_s, u"_"_s, u"~"_s, u"http://Host.Example"_s, u"//h:80"_s, u"//h:443"_s};
+    const QStringList odd = {
+        u"//"_s, u":"_s, u"@"_s, u"http:"_s, u"HTTPS:"_s, u"//h:08"_s, u"//h:"_s, u"//1.2.3.4"_s, u"//1.2.3"_s,
+        u"//010.1.1.1"_s, u"//xn--bcher-kva.example"_s, u"//a_b"_s, u"//a--b.c"_s, u"//-a.b"_s, u"//a.b."_s,
+        u"//u@h"_s, u"//[::1]"_s, u"%7E"_s, u"%2f"_s, u"%"_s, u" "_s, u"\u00e9"_s, u";"_s, u"!"_s, u"'"_s, u"("_s,
+        u"*"_s, u"+"_s, u","_s, u"$"_s, u"mailto:"_s, u"javascript:"_s, u"ftp:"_s, u"a+b-c.d:"_s, u"1a:"_s, u"["_s,
+        u"]"_s, u"\\"_s, u"|"_s, u"\t"_s, u"{"_s};
+    QRandomGenerator random(10);
+    int simple = 0;
+    int withoutBase = 0;
+    const int cases = 20000;
+    for (int i = 0; i < cases; ++i) {
+        const QByteArray page = pages[random.bounded(int(pages.size()))].toLatin1();
+        const QString base = bases[random.bounded(int(bases.size()))];
+        QString href;
+        for (int n = random.bounded(1, 7); n > 0; --n) {
+            const QStringList& pieces = random.bounded(6) == 0 ? odd : plain;
+            href += pieces[random.bounded(int(pieces.size()))];
+        }
+        const UrlRules rules{random.bounded(2) == 1, false};
+        const std::optional<QUrl> viaQUrl = resolveLink(QUrl::fromEncoded(page), base, href, rules);
+        const QByteArray expected = viaQUrl ? viaQUrl->toEncoded(QUrl::FullyEncoded) : QByteArray();
+        const std::optional<QByteArray> encoded = resolveLinkEncoded(page, base, href, rules);
+        QVERIFY2(encoded.value_or(QByteArray()) == expected,
+                 qPrintable(u"page "_s + QString::fromLatin1(page) + u" base " + base + u" href " + href + u": " +
+                            QString::fromLatin1(encoded.value_or("nothing")) + u" instead of " +
+                            QString::fromLatin1(expected)));
+        QByteArray bytes;
+        const SimpleLink kind = resolveSimpleLink(page, href, rules.keepQuery, &bytes);
+        withoutBase += base.isEmpty() ? 1 : 0;
+        if (kind != SimpleLink::Unhandled && base.isEmpty()) {
+            ++simple;
+            QCOMPARE(kind == SimpleLink::Url ? bytes : QByteArray(), expected);
+        }
+    }
+    // The byte way must take a fair share of these, or it is not being tried.
+    QVERIFY2(simple > withoutBase / 4, qPrintable(QString::number(simple) + u" of "_s + QString::number(withoutBase)));
 }
 
 void TestCrawlUrl::sameUrlUnderTheRules_data()
@@ -160,6 +220,43 @@ void TestCrawlUrl::scopeTakesTheHostTheStartRedirectsTo()
     scope.addHost(QUrl(u"https://www.example.com/"_s));
     QVERIFY(scope.contains(QUrl(u"https://www.example.com/a"_s)));
     QVERIFY(scope.contains(QUrl(u"http://example.com/b"_s)));
+}
+
+// Whether a URL's server is on this machine or the local network (the engine asks only other servers
+// to compress their answers).
+void TestCrawlUrl::localHosts_data()
+{
+    QTest::addColumn<QByteArray>("url");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("local");
+    QTest::newRow("loopback") << QByteArray("http://127.0.0.1:8080/x") << QByteArray("127.0.0.1") << true;
+    QTest::newRow("other loopback") << QByteArray("http://127.0.0.2/") << QByteArray("127.0.0.2") << true;
+    QTest::newRow("localhost") << QByteArray("http://LocalHost/") << QByteArray("localhost") << true;
+    QTest::newRow("under localhost") << QByteArray("http://a.localhost.") << QByteArray("a.localhost.") << true;
+    QTest::newRow("private 10") << QByteArray("http://10.1.2.3/") << QByteArray("10.1.2.3") << true;
+    QTest::newRow("private 172.16") << QByteArray("http://172.31.0.1/") << QByteArray("172.31.0.1") << true;
+    QTest::newRow("public 172.32") << QByteArray("http://172.32.0.1/") << QByteArray("172.32.0.1") << false;
+    QTest::newRow("private 192.168") << QByteArray("https://u:p@192.168.1.1:443/") << QByteArray("192.168.1.1") << true;
+    QTest::newRow("link-local") << QByteArray("http://169.254.9.9/") << QByteArray("169.254.9.9") << true;
+    QTest::newRow("public") << QByteArray("http://93.184.216.34/") << QByteArray("93.184.216.34") << false;
+    QTest::newRow("name") << QByteArray("https://example.com/a?b#c") << QByteArray("example.com") << false;
+    QTest::newRow("user at name") << QByteArray("http://127.0.0.1@example.com/") << QByteArray("example.com") << false;
+    QTest::newRow("v6 loopback") << QByteArray("http://[::1]:8080/") << QByteArray("[::1]") << true;
+    QTest::newRow("v6 unique local") << QByteArray("http://[fd00::5]/") << QByteArray("[fd00::5]") << true;
+    QTest::newRow("v6 link-local") << QByteArray("http://[FE80::1]/") << QByteArray("[fe80::1]") << true;
+    QTest::newRow("v6 mapped v4") << QByteArray("http://[::ffff:127.0.0.1]/") << QByteArray("[::ffff:127.0.0.1]")
+                                  << true;
+    QTest::newRow("v6 public") << QByteArray("http://[2001:db8::1]/") << QByteArray("[2001:db8::1]") << false;
+    QTest::newRow("no host") << QByteArray("no-scheme") << QByteArray() << false;
+}
+
+void TestCrawlUrl::localHosts()
+{
+    QFETCH(QByteArray, url);
+    QFETCH(QByteArray, host);
+    QFETCH(bool, local);
+    QCOMPARE(hostOfUrl(url), host);
+    QCOMPARE(isLocalAddress(host), local);
 }
 
 QTEST_GUILESS_MAIN(TestCrawlUrl)

@@ -117,7 +117,8 @@ void TestKswCrawl::categoriesOfLinks()
     const QString agent = harness.settings.UserAgent.selectedText();
     for (const SiteRequest& request : site.requests()) {
         QCOMPARE(QString::fromUtf8(request.headers.value("user-agent")), agent);
-        QVERIFY(request.headers.value("accept-encoding").contains("gzip"));
+        // A server on this machine is not asked to compress: that costs both sides more than it saves.
+        QVERIFY(!request.headers.contains("accept-encoding"));
     }
 }
 
