@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         const QByteArray page = "http://127.0.0.1:8080/" + QDir(folder).relativeFilePath(path).toUtf8();
         const HtmlPage html = parseHtmlPage(file.readAll(), {}, "ksw");
         for (const PageLink& link : html.links)
-            links.push_back({page, html.baseHref, link.href});
+            links.push_back({page, html.baseHref, html.linkHref(link)});
     }
     const UrlRules rules;
     qsizetype differ = 0;

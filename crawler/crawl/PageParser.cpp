@@ -43,13 +43,12 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
     }
     if (result.robots.nofollow)
         return result;
-    const QUrl pageUrl = QUrl::fromEncoded(job.url);
     QSet<QByteArray> seen;
     for (const PageLink& link : page.links) {
-        const std::optional<QUrl> target = resolveLink(pageUrl, page.baseHref, page.linkHref(link), rules);
+        std::optional<QByteArray> target = resolveLinkEncoded(job.url, page.baseHref, page.linkHref(link), rules);
         if (!target)
             continue; // mailto:, javascript: and the like are not links to crawl
-        QByteArray url = target->toEncoded(QUrl::FullyEncoded);
+        QByteArray url = std::move(*target);
         const QByteArray key = urlKey(url, rules) + char('0' + int(link.kind));
         if (seen.contains(key))
             continue;

@@ -35,6 +35,8 @@ struct Fetcher::Private
     std::unordered_set<Transfer*> running;
     // Hosts by name, and whether the address their last connection went to was local.
     QHash<QByteArray, bool> localHosts;
+    // Takes the Accept-Encoding header out of a request while keeping libcurl's decoding on.
+    curl_slist* noAcceptEncoding = curl_slist_append(nullptr, "Accept-Encoding:");
     int active = 0;
 };
 
@@ -167,6 +169,7 @@ Fetcher::~Fetcher()
     for (CURL* easy : d->idle)
         curl_easy_cleanup(easy);
     curl_multi_cleanup(d->multi);
+    curl_slist_free_all(d->noAcceptEncoding);
 }
 
 int Fetcher::activeCount() const
@@ -205,8 +208,10 @@ void Fetcher::start(const FetchRequest& request)
     // more than it saves (nginx spent 270 ms compressing the python documentation, and the engine
     // 165 ms inflating it, to save a copy through memory), so it is not asked for there.
     transfer->host = hostOfUrl(request.url);
-    if (!isLocalAddress(transfer->host) && !d->localHosts.value(transfer->host, false))
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    // Either way a body the server compresses unasked is inflated, within the same body cap.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (isLocalAddress(transfer->host) || d->localHosts.value(transfer->host, false))
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, d->noAcceptEncoding);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(d->limits.connectTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(d->limits.transferTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
