@@ -30,6 +30,8 @@ void Crawler::handle(FetchResult&& result)
         return;
     }
     const auto id = UrlId(result.tag);
+    if (result.saveFailure)
+        m_stores.noteCopyFailure(*result.saveFailure);
     Origin& origin = m_origins[size_t(originOf(id))];
     --origin.active;
     if (result.answered())

@@ -3,6 +3,8 @@
 #include "web/LocalAddress.h"
 #include "web/MediaType.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -100,12 +102,17 @@ bool saveBody(Fetcher::Transfer& transfer, const char* data, qsizetype bytes)
     if (!transfer.file) {
         transfer.file = std::make_unique<QFile>(transfer.saveTo);
         if (!transfer.file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            r.saveFailure = IoError{transfer.saveTo, transfer.file->errorString()};
             r.truncated = true;
             return false;
         }
         r.saved = true;
     }
-    if (transfer.savedBytes + bytes > transfer.bodyCap || transfer.file->write(data, bytes) != bytes) {
+    if (transfer.savedBytes + bytes > transfer.bodyCap) {
+        r.truncated = true;
+        return false;
+    }
+    if ((r.saveFailure = writeFully(*transfer.file, QByteArrayView(data, bytes)))) {
         r.truncated = true;
         return false;
     }
@@ -252,6 +259,8 @@ void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::fu
         Transfer* transfer = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
         FetchResult result = std::move(transfer->result);
+        if (transfer->file && !result.saveFailure)
+            result.saveFailure = writeFully(*transfer->file, {}, true); // what the file still buffers
         result.transportCode = int(message->data.result);
         if (result.transportCode != CURLE_OK)
             result.transportError =

@@ -2,6 +2,8 @@
 
 #include "web/FetchLimits.h"
 
+#include "platform/IoError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -35,6 +37,7 @@ struct FetchResult
     QByteArray body;
     bool truncated = false; // the body was longer than the cap (or could not be saved whole)
     bool saved = false;     // the body went to the request's saveTo file
+    IoStatus saveFailure;   // why the body could not be written to saveTo
     QString saveTo;         // the request's saveTo
 
     bool answered() const { return transportCode == 0 || truncated; }

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void fillingDiskEndsTheCrawl();
     void fullDiskStopsBeforeTheCrawl_data();
     void fullDiskStopsBeforeTheCrawl();
+    void copyThatCannotBeWrittenEndsTheCrawl_data();
+    void copyThatCannotBeWrittenEndsTheCrawl();
 };
 
 void TestKswWriteFailures::fillingDiskEndsTheCrawl_data()
@@ -101,7 +103,7 @@ void TestKswWriteFailures::fillingDiskEndsTheCrawl()
     if (!tmpfs)
         limitFileSize(harness, 64 * 1024);
     harness.settings.StartURL = site.url(u"/"_s);
-    harness.writeProject(verbose ? QList<QPair<QString, QString>>{} : QList<QPair<QString, QString>>{{u"Verbose=yes"_s, u"Verbose=no"_s}});
+    harness.writeProject(verbose ? QList<QPair<QString, QString>>{} : QList<QPair<QString, QString>>{{u"[Verbose] = yes"_s, u"[Verbose] = no"_s}});
 
     const EngineHarness::Result result = harness.run();
     QCOMPARE(result.exitCode, 3);
@@ -155,6 +157,39 @@ void TestKswWriteFailures::fullDiskStopsBeforeTheCrawl()
     const QString pointerPath = harness.path(EngineContract::logPointerFileName());
     QVERIFY2(!QFile::exists(pointerPath) || QFileInfo(pointerPath).size() > 0, "KSW.act was left empty");
     QVERIFY(!harness.lockExists());
+}
+
+void TestKswWriteFailures::copyThatCannotBeWrittenEndsTheCrawl_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    // An image is written as it arrives by the fetcher; a page by the parser after reading it.
+    QTest::newRow("image") << QByteArray("image/png");
+    QTest::newRow("page") << QByteArray("text/html");
+}
+
+// The HTML Help report stages copies of what the pages show; a copy that the disk cannot take is a
+// failed write like any other, not a missing copy or a broken link.
+void TestKswWriteFailures::copyThatCannotBeWrittenEndsTheCrawl()
+{
+    QFETCH(QByteArray, type);
+    SiteServer site;
+    QVERIFY(site.listen());
+    const bool page = type == "text/html";
+    site.page("/", page ? "<title>Home</title><a href=\"/big\">big</a>" : "<title>Home</title><img src=\"/big\" alt=\"\">");
+    SiteResponse big;
+    big.body = (page ? QByteArray("<title>Big</title>") : QByteArray()) + QByteArray(200 * 1024, 'x');
+    big.header("Content-Type", type);
+    site.route("/big", big);
+    EngineHarness harness;
+    limitFileSize(harness, 64 * 1024);
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.settings.HTMLHelpOutput = true;
+    harness.writeProject({{u"[Verbose] = yes"_s, u"[Verbose] = no"_s}});
+
+    const EngineHarness::Result result = harness.run();
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(result.errors.contains("File too large"), result.errors.constData());
+    QVERIFY2(harness.logText().contains(u"Error: the crawl cannot be recorded: "_s), qPrintable(harness.logText()));
 }
 
 QTEST_GUILESS_MAIN(TestKswWriteFailures)
