@@ -1,5 +1,7 @@
 #include "CharacterReferences.h"
 
+#include "web/AsciiBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -26,22 +28,6 @@ constexpr char16_t windows1252[32] = {
     0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178,
 };
-
-bool isAlnum(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void appendCodePoint(QByteArray& out, char32_t c)
 {
@@ -83,8 +69,8 @@ qsizetype decodeReference(QByteArray& out, const char* at, const char* end, bool
             ++p;
         const char* digits = p;
         char32_t value = 0;
-        for (; p < end && (hex ? hexValue(*p) >= 0 : (*p >= '0' && *p <= '9')); ++p)
-            value = std::min<char32_t>(0x110000, value * (hex ? 16 : 10) + char32_t(hex ? hexValue(*p) : *p - '0'));
+        for (; p < end && (hex ? hexDigitValue(*p) >= 0 : (*p >= '0' && *p <= '9')); ++p)
+            value = std::min<char32_t>(0x110000, value * (hex ? 16 : 10) + char32_t(hex ? hexDigitValue(*p) : *p - '0'));
         if (p == digits)
             return 0;
         if (p < end && *p == ';')
@@ -97,7 +83,7 @@ qsizetype decodeReference(QByteArray& out, const char* at, const char* end, bool
         return p - at;
     }
     const char* nameEnd = p;
-    while (nameEnd < end && nameEnd - p < LongestName && isAlnum(*nameEnd))
+    while (nameEnd < end && nameEnd - p < LongestName && isAsciiAlnum(*nameEnd))
         ++nameEnd;
     if (nameEnd == p)
         return 0;
@@ -118,7 +104,7 @@ qsizetype decodeReference(QByteArray& out, const char* at, const char* end, bool
     if (!found)
         return 0;
     const char* after = p + length + (semicolon ? 1 : 0);
-    if (!semicolon && inAttribute && after < end && (*after == '=' || isAlnum(*after)))
+    if (!semicolon && inAttribute && after < end && (*after == '=' || isAsciiAlnum(*after)))
         return 0;
     appendCodePoint(out, found->first);
     if (found->second)

@@ -1,5 +1,7 @@
 #include "RobotsTxt.h"
 
+#include "web/AsciiBytes.h"
+
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -15,17 +17,6 @@ bool isUnreserved(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 QByteArray tokenPrefix(const QByteArray& text)
@@ -106,8 +97,8 @@ QByteArray normaliseRobotsPath(const QByteArray& path)
     out.reserve(path.size());
     for (qsizetype i = 0; i < path.size(); ++i) {
         const auto c = static_cast<unsigned char>(path.at(i));
-        if (c == '%' && i + 2 < path.size() && hexValue(path.at(i + 1)) >= 0 && hexValue(path.at(i + 2)) >= 0) {
-            const char decoded = char(hexValue(path.at(i + 1)) * 16 + hexValue(path.at(i + 2)));
+        if (c == '%' && i + 2 < path.size() && hexDigitValue(path.at(i + 1)) >= 0 && hexDigitValue(path.at(i + 2)) >= 0) {
+            const char decoded = char(hexDigitValue(path.at(i + 1)) * 16 + hexDigitValue(path.at(i + 2)));
             if (isUnreserved(decoded)) {
                 out += decoded;
             } else {
