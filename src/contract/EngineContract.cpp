@@ -11,9 +11,9 @@ QString engineExecutableName()
     return u"KSW"_s + Platform::executableSuffix();
 }
 
-QString engineExecutablePath(const QString& applicationFolder)
+QString engineExecutablePath(const QString& engineFolder)
 {
-    return applicationFolder + u'/' + engineExecutableName();
+    return engineFolder + u'/' + engineExecutableName();
 }
 
 QString configOptionPrefix()

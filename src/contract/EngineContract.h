@@ -15,7 +15,9 @@ namespace EngineContract {
 
 // "KSW" plus the platform's executable suffix.
 QString engineExecutableName();
-QString engineExecutablePath(const QString& applicationFolder);
+// The engine in its folder: the application folder of a portable copy, the libexec folder of an
+// installed one (platform/AppFolders.h decides which).
+QString engineExecutablePath(const QString& engineFolder);
 
 // The engine's argument vector: "--c=" and the project file name, as one argument (no shell and no
 // quoting, so a name with blanks or quotes stays one argument).

@@ -9,9 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
-IoStatus startEngine(const QString& applicationFolder, const QString& projectName)
+IoStatus startEngine(const QString& engineFolder, const QString& projectName)
 {
-    const QString program = EngineContract::engineExecutablePath(applicationFolder);
+    const QString program = EngineContract::engineExecutablePath(engineFolder);
     const QFileInfo info(program);
     if (!info.isFile())
         return IoError{program, u"the crawl engine is missing"_s};
@@ -23,7 +23,7 @@ IoStatus startEngine(const QString& applicationFolder, const QString& projectNam
 #ifdef Q_OS_WIN
     // Windows starts a program from one command line; pass it exactly as written, after the program.
     const QString commandLine =
-        EngineContract::engineCommandLine(Platform::shortPath(applicationFolder), projectName);
+        EngineContract::engineCommandLine(Platform::shortPath(engineFolder), projectName);
     process.setNativeArguments(commandLine.mid(commandLine.indexOf(u' ') + 1));
 #else
     process.setArguments(EngineContract::engineArguments(projectName));

@@ -4,6 +4,8 @@
 #include "ui/AppIcon.h"
 #include "ui/WindowPlacement.h"
 
+#include <QDir>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -31,12 +33,13 @@ QLabel* makeLabel(const QString& name, QWidget* parent, const QColor& colour = Q
 
 } // namespace
 
-AboutBox::AboutBox(const ProductIdentity& identity, QWidget* parent)
+AboutBox::AboutBox(const ProductIdentity& identity, QWidget* parent, const QString& workFolder)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_identity(identity), m_icon(new QLabel(this)), m_title(makeLabel(u"lblTitle"_s, this, Qt::black)),
       m_version(makeLabel(u"lblVersion"_s, this)), m_description(makeLabel(u"lblDescription"_s, this, Qt::black)),
-      m_link(makeLabel(u"Label1"_s, this, QColor(0, 0, 255))), m_ok(new QPushButton(u"OK"_s, this))
+      m_link(makeLabel(u"Label1"_s, this, QColor(0, 0, 255))), m_workFolder(makeLabel(u"lblWorkFolder"_s, this)),
+      m_ok(new QPushButton(u"OK"_s, this))
 {
     setObjectName(u"frmAbout"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -59,6 +62,7 @@ AboutBox::AboutBox(const ProductIdentity& identity, QWidget* parent)
     layout->addWidget(m_version, 1, 1);
     layout->addWidget(m_description, 2, 1);
     layout->addWidget(m_link, 3, 0, 1, 2);
+    layout->addWidget(m_workFolder, 4, 0, 1, 2, Qt::AlignTop);
     layout->setRowStretch(4, 1);
     layout->addWidget(m_ok, 5, 1, Qt::AlignRight);
     setFixedSize(ClientSize);
@@ -70,6 +74,7 @@ AboutBox::AboutBox(const ProductIdentity& identity, QWidget* parent)
     m_title->setText(m_identity.AppTitle);
     m_description->setText(m_identity.AppDescription);
     m_link->setText(m_identity.ProductPageURL);
+    showWorkFolder(workFolder);
 
     // OK is also the cancel button: Escape (reject) closes the box just as OK (accept) does.
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -84,6 +89,19 @@ bool AboutBox::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void AboutBox::showWorkFolder(const QString& workFolder)
+{
+    m_workFolder->setVisible(!workFolder.isEmpty());
+    // A long path is shortened in its middle to fit the box; the whole path is its tool tip, and the
+    // text can be selected and copied.
+    const QString caption = u"Projects, logs and reports: "_s;
+    const QFontMetrics metrics = m_workFolder->fontMetrics();
+    const int width = ClientSize.width() - 2 * layout()->contentsMargins().left() - metrics.horizontalAdvance(caption);
+    m_workFolder->setText(caption + metrics.elidedText(QDir::toNativeSeparators(workFolder), Qt::ElideMiddle, width));
+    m_workFolder->setToolTip(QDir::toNativeSeparators(workFolder));
+    m_workFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 void AboutBox::openProductPage()

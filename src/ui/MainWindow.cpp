@@ -46,8 +46,12 @@ ChoiceList choiceOf(const QComboBox* box)
 } // namespace
 
 MainWindow::MainWindow(const QString& applicationFolder, QWidget* parent)
-    : QMainWindow(parent), m_applicationFolder(applicationFolder),
-      m_monitor(EngineContract::lockFilePath(applicationFolder), this)
+    : MainWindow(portableAppFolders(applicationFolder), parent)
+{
+}
+
+MainWindow::MainWindow(const AppFolders& folders, QWidget* parent)
+    : QMainWindow(parent), m_folders(folders), m_monitor(EngineContract::lockFilePath(folders.workFolder), this)
 {
     setObjectName(u"MainForm"_s);
     buildMainWindowControls(this, m_ui);
@@ -292,7 +296,7 @@ void MainWindow::runCommand()
     if (!checkProjectName(u"The project cannot be run"_s))
         return;
     const QString name = m_ui.TextProjectName->text();
-    if (const IoStatus status = createReportFolder(m_applicationFolder, name)) {
+    if (const IoStatus status = createReportFolder(m_folders.workFolder, name)) {
         warn(u"The report folder could not be created.\n"_s + status->describe());
         return;
     }
@@ -308,7 +312,7 @@ void MainWindow::runCommand()
 
     DisableJobButtons();
     m_monitor.arm();
-    if (const IoStatus status = startEngine(m_applicationFolder, name)) {
+    if (const IoStatus status = startEngine(m_folders.engineFolder, name)) {
         warn(u"The crawl engine could not be started.\n"_s + status->describe());
         // Nothing was started: look at once, so the buttons come back unless another engine's lock
         // file is still there to watch.
@@ -319,7 +323,7 @@ void MainWindow::runCommand()
 void MainWindow::loadCommand()
 {
     if (!m_picker) {
-        m_picker = new ProjectPicker(m_applicationFolder);
+        m_picker = new ProjectPicker(m_folders.workFolder);
         m_picker->setWindowIcon(appIcon());
         connect(m_picker, &ProjectPicker::projectChosen, this, &MainWindow::loadChosenProject);
     }
@@ -351,7 +355,7 @@ void MainWindow::viewOutputCommand()
 {
     if (!checkProjectName(u"The report folder cannot be opened"_s))
         return;
-    Desktop::openFolder(EngineContract::reportFolderPath(m_applicationFolder, m_ui.TextProjectName->text()));
+    Desktop::openFolder(EngineContract::reportFolderPath(m_folders.workFolder, m_ui.TextProjectName->text()));
 }
 
 void MainWindow::quitCommand()
@@ -365,13 +369,13 @@ void MainWindow::quitCommand()
 
 void MainWindow::documentationCommand()
 {
-    Desktop::openHelpFile(m_applicationFolder + u"/Kestrow.chm");
+    Desktop::openHelpFile(m_folders.helpFolder + u"/Kestrow.chm");
 }
 
 void MainWindow::aboutCommand()
 {
     if (!m_about)
-        m_about = new AboutBox(m_identity, this);
+        m_about = new AboutBox(m_identity, this, m_folders.workFolder);
     m_about->show();
     m_about->raise();
     m_about->activateWindow();

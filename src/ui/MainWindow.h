@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AppFolders.h"
 #include "platform/IoError.h"
 #include "run/RunMonitor.h"
 #include "settings/ProductIdentity.h"
@@ -23,8 +24,10 @@ public:
     // The client area at 96 dots per inch.
     static constexpr QSize ClientSize{583, 493};
 
-    // applicationFolder: where the engine, the report folders and the help file are. The current
-    // folder must be the application folder already; start-up makes it so.
+    // folders: where the engine and the help file are, and the work folder, which holds the projects
+    // and the report folders. The current folder must be the work folder already; start-up makes it so.
+    explicit MainWindow(const AppFolders& folders, QWidget* parent = nullptr);
+    // A portable copy in applicationFolder: every folder is that one.
     explicit MainWindow(const QString& applicationFolder, QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -76,7 +79,7 @@ private:
     // The project name as a usable file and folder name; warns and returns false when it is not.
     bool checkProjectName(const QString& purpose);
 
-    QString m_applicationFolder;
+    AppFolders m_folders;
     ProductIdentity m_identity;
     MainWindowControls m_ui;
     RunMonitor m_monitor;

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void isAFixedDialogOfTheMainWindow();
     void showsTheProgramIcon();
     void linkOpensTheProductPageAndStaysOpen();
+    void showsTheWorkFolderWhenGiven();
     void closesWith_data();
     void closesWith();
 
@@ -129,6 +130,25 @@ void TestAboutBox::linkOpensTheProductPageAndStaysOpen()
     QTest::mousePress(link, Qt::LeftButton);
     QTest::mouseRelease(link, Qt::LeftButton, Qt::NoModifier, QPoint(link->width() + 5, 1));
     QCOMPARE(m_opened.size(), 2);
+}
+
+void TestAboutBox::showsTheWorkFolderWhenGiven()
+{
+    QVERIFY(!m_box->findChild<QLabel*>(u"lblWorkFolder"_s)->isVisible());
+
+    // A path far wider than the box is shortened to fit; the whole path stays in the tool tip.
+    const QString folder = u"/home/someone/"_s + QString(300, u'x') + u"/.local/share/Kestrow";
+    auto* box = new AboutBox(identity(), m_mainWindow.get(), folder);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    const auto* label = box->findChild<QLabel*>(u"lblWorkFolder"_s);
+    QVERIFY(label->isVisible());
+    QVERIFY(label->text().startsWith(u"Projects, logs and reports: /home/"_s));
+    QVERIFY(label->text().endsWith(u"share/Kestrow"_s));
+    QCOMPARE(label->toolTip(), folder);
+    QCOMPARE(box->size(), QSize(410, 194));
+    QVERIFY(label->geometry().right() < box->width());
+    QVERIFY(label->geometry().bottom() < box->findChild<QPushButton*>(u"cmdOK"_s)->geometry().top());
 }
 
 void TestAboutBox::closesWith_data()

@@ -167,6 +167,7 @@ void TestMainWindowWindows::aboutOpensFromATextBox()
     QPointer<AboutBox> about = f.window->aboutBox();
     QVERIFY(about && about->isVisible());
     QCOMPARE(about->windowTitle(), u"About Kestrow"_s);
+    QCOMPARE(about->findChild<QLabel*>(u"lblWorkFolder"_s)->toolTip(), QDir::toNativeSeparators(f.folder()));
     QVERIFY(!f.ui().TextStartURL->hasSelectedText());
 
     f.ui().MenuAbout->trigger();
