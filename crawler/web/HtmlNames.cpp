@@ -1,6 +1,7 @@
 #include "HtmlNames.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <string_view>
 
@@ -69,14 +70,70 @@ static_assert(std::is_sorted(std::begin(attributes), std::end(attributes),
                              [](const auto& a, const auto& b) { return a.first < b.first; }));
 static_assert(std::size(attributes) == HtmlAttributeCount);
 
+// Every tag of a page is looked up, so a name is hashed once into a small open-addressed table of
+// the entries' indexes and compared with at most a few candidates, instead of a binary search that
+// compares it with seven names. Names longer than the longest entry miss at once.
+template <size_t Count> class NameIndex
+{
+public:
+    template <typename NameOf> explicit NameIndex(NameOf nameOf)
+    {
+        m_slots.fill(-1);
+        for (size_t i = 0; i < Count; ++i) {
+            const std::string_view name = nameOf(i);
+            m_longest = std::max(m_longest, name.size());
+            size_t slot = hashOf(name);
+            while (m_slots[slot] >= 0)
+                slot = (slot + 1) % Slots;
+            m_slots[slot] = qint16(i);
+        }
+    }
+
+    // The entry's index, or -1.
+    template <typename NameOf> int find(std::string_view name, NameOf nameOf) const
+    {
+        if (name.empty() || name.size() > m_longest)
+            return -1;
+        for (size_t slot = hashOf(name); m_slots[slot] >= 0; slot = (slot + 1) % Slots) {
+            if (nameOf(size_t(m_slots[slot])) == name)
+                return m_slots[slot];
+        }
+        return -1;
+    }
+
+private:
+    static constexpr size_t Slots = 256; // over twice the entries, so probes stay short
+    static_assert(Count * 2 < Slots);
+
+    static size_t hashOf(std::string_view name)
+    {
+        size_t hash = name.size();
+        for (const char c : name)
+            hash = hash * 31 + static_cast<unsigned char>(c);
+        return hash % Slots;
+    }
+
+    std::array<qint16, Slots> m_slots{};
+    size_t m_longest = 0;
+};
+
+std::string_view elementNameAt(size_t i)
+{
+    return elements[i].name;
+}
+
+std::string_view attributeNameAt(size_t i)
+{
+    return attributes[i].first;
+}
+
 } // namespace
 
 ElementName lookupElement(const char* name, qsizetype length)
 {
-    const std::string_view key(name, size_t(length));
-    const auto* found = std::lower_bound(std::begin(elements), std::end(elements), key,
-                                         [](const NamedElement& entry, std::string_view k) { return entry.name < k; });
-    return found != std::end(elements) && found->name == key ? found->entry : ElementName{};
+    static const NameIndex<std::size(elements)> index(elementNameAt);
+    const int found = index.find(std::string_view(name, size_t(length)), elementNameAt);
+    return found >= 0 ? elements[found].entry : ElementName{};
 }
 
 const char* elementName(HtmlElement element)
@@ -90,8 +147,7 @@ const char* elementName(HtmlElement element)
 
 int lookupAttribute(const char* name, qsizetype length)
 {
-    const std::string_view key(name, size_t(length));
-    const auto* found = std::lower_bound(std::begin(attributes), std::end(attributes), key,
-                                         [](const auto& entry, std::string_view k) { return entry.first < k; });
-    return found != std::end(attributes) && found->first == key ? int(found->second) : -1;
+    static const NameIndex<std::size(attributes)> index(attributeNameAt);
+    const int found = index.find(std::string_view(name, size_t(length)), attributeNameAt);
+    return found >= 0 ? int(attributes[found].second) : -1;
 }
