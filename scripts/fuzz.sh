@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time from its seed corpus and
-# dictionary (fuzz/corpus/<target>/, fuzz/dict/<target>.dict). A crash stops the script with a
+# dictionary (fuzz/corpus/<target>/, fuzz/dict/<target>.dict; the differential page target shares the
+# page target's). A crash stops the script with a
 # non-zero status after printing the crashing input.
 #   scripts/fuzz.sh [seconds per target] [target...]     defaults: 60, every target
 set -euo pipefail
@@ -18,6 +19,11 @@ declare -A max_len=(
     [fuzz_crawlurl]=4096
     [fuzz_regex]=2048
     [fuzz_htmlpage]=1048576
+    [fuzz_htmlreader_diff]=65536
+)
+# Targets that start from another target's seeds and dictionary.
+declare -A seeds_of=(
+    [fuzz_htmlreader_diff]=fuzz_htmlpage
 )
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${!max_len[@]}")
@@ -26,17 +32,22 @@ ensure_packages "${KESTROW_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 cmake --preset fuzz
 cmake --build --preset fuzz --target "${targets[@]}"
 
+# gumbo, the differential target's oracle, keeps some strings past gumbo_destroy_output: its leaks are
+# not ours to find.
+export LSAN_OPTIONS="suppressions=$KESTROW_ROOT/tests/crawler/gumbo-leaks.supp"
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for target in "${targets[@]}"; do
     echo "=== $target: ${seconds} s ==="
     # New inputs go to a scratch folder; the checked-in corpus is only read.
     mkdir -p "$work/$target"
-    dict="fuzz/dict/$target.dict"
+    seeds="${seeds_of[$target]:-$target}"
+    dict="fuzz/dict/$seeds.dict"
     options=(-max_total_time="$seconds" -max_len="${max_len[$target]:-4096}" -timeout=10 -rss_limit_mb=4096
              -print_final_stats=1 -artifact_prefix="$work/$target-")
     [ -f "$dict" ] && options+=(-dict="$dict")
-    if ! "build-fuzz/fuzz/$target" "${options[@]}" "$work/$target" "fuzz/corpus/$target" 2>"$work/$target.log"; then
+    if ! "build-fuzz/fuzz/$target" "${options[@]}" "$work/$target" "fuzz/corpus/$seeds" 2>"$work/$target.log"; then
         tail -n 60 "$work/$target.log"
         for artifact in "$work/$target"-*; do
             [ -f "$artifact" ] || continue
