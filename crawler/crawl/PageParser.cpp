@@ -29,9 +29,11 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         result.saved = !result.saveFailure;
         if (result.saved && utf8.size() < MaxSpannedPage) {
             // What the local copy changes, so that the report rewrites it without reading it again.
+            // Without them the report reads the page again, so a spans file that cannot be written
+            // whole is taken away rather than left cut.
             QFile spans(pageSpansPath(job.saveTo));
-            const QByteArray stored = encodePageSpans(page.copySpans, utf8.size());
-            if (!spans.open(QIODevice::WriteOnly | QIODevice::Truncate) || spans.write(stored) != stored.size())
+            if (!spans.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                writeFully(spans, encodePageSpans(page.copySpans, utf8.size()), true))
                 spans.remove();
         }
     }

@@ -19,9 +19,8 @@ using LinkTarget = std::function<QString(const QString& href, const QString& bas
 // at spans, recorded when the page was read.
 QByteArray rewritePageFromSpans(const QByteArray& utf8, std::vector<PageSpan> spans, const LinkTarget& target);
 
-// The same, reading the page for its spans first. The page's own address (the third argument) is no
-// longer needed: every page is read whole, however deep it nests.
-QByteArray rewritePageLinks(const QByteArray& utf8, const LinkTarget& target, const QString& liveUrl);
+// The same, reading the page for its spans first.
+QByteArray rewritePageLinks(const QByteArray& utf8, const LinkTarget& target);
 
 // The same for a copy staged at stagedPath, from the spans stored beside it when the crawl read it;
 // the page is read again only when they are missing.

@@ -102,7 +102,7 @@ QByteArray rewritePageFromSpans(const QByteArray& utf8, std::vector<PageSpan> sp
     return out;
 }
 
-QByteArray rewritePageLinks(const QByteArray& utf8, const LinkTarget& target, const QString&)
+QByteArray rewritePageLinks(const QByteArray& utf8, const LinkTarget& target)
 {
     return rewritePageFromSpans(utf8, readHtmlPage(utf8, {}, {false, true}).copySpans, target);
 }
@@ -114,5 +114,5 @@ QByteArray rewriteStagedPage(const QByteArray& utf8, const QString& stagedPath, 
         if (std::optional<std::vector<PageSpan>> spans = decodePageSpans(stored.readAll(), utf8.size()))
             return rewritePageFromSpans(utf8, std::move(*spans), target);
     }
-    return rewritePageLinks(utf8, target, {});
+    return rewritePageLinks(utf8, target);
 }

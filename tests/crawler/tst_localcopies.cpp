@@ -96,7 +96,7 @@ void TestLocalCopies::pageLinks()
 {
     QFETCH(QByteArray, page);
     QFETCH(QByteArray, copy);
-    QCOMPARE(rewritePageLinks(page, marked, u"http://h/p"_s), copy);
+    QCOMPARE(rewritePageLinks(page, marked), copy);
 }
 
 void TestLocalCopies::styleSheetLinks_data()
