@@ -1,17 +1,10 @@
 #include "UrlTable.h"
 
+#include "web/AsciiBytes.h"
+
 #include <QSet>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-char foldCase(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
-} // namespace
 
 UrlTable::UrlTable(const UrlRules& rules) : m_caseSensitive(rules.caseSensitive), m_slots(64) {}
 
@@ -21,7 +14,7 @@ quint64 UrlTable::keyHash(QByteArrayView url) const
 {
     quint64 hash = 14695981039346656037ull;
     for (const char c : url) {
-        hash ^= uchar(m_caseSensitive ? c : foldCase(c));
+        hash ^= uchar(m_caseSensitive ? c : asciiLower(c));
         hash *= 1099511628211ull;
     }
     hash ^= hash >> 33;
@@ -37,7 +30,7 @@ bool UrlTable::sameKey(QByteArrayView a, QByteArrayView b) const
     if (m_caseSensitive)
         return a == b;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (foldCase(a[i]) != foldCase(b[i]))
+        if (asciiLower(a[i]) != asciiLower(b[i]))
             return false;
     }
     return true;

@@ -2,9 +2,25 @@
 
 // Byte classes of the ASCII text that URLs, robots.txt files and HTML markup are made of.
 
+inline bool isAsciiAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+inline bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 inline bool isAsciiAlnum(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return isAsciiAlpha(c) || isAsciiDigit(c);
+}
+
+// The byte in lower case when it is an ASCII capital; any other byte as it is.
+inline char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
 }
 
 // The value of a hexadecimal digit, or -1 for any other byte.

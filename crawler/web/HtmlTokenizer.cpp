@@ -1,5 +1,7 @@
 #include "HtmlTokenizer.h"
 
+#include "web/AsciiBytes.h"
+
 #include <cstring>
 
 namespace {
@@ -9,16 +11,6 @@ constexpr qsizetype LongestKnownName = 11;
 bool isSpace(char c)
 {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
-}
-
-bool isAlpha(char c)
-{
-    return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
 }
 
 bool endsTagName(char c)
@@ -58,12 +50,12 @@ HtmlTokenizer::Token HtmlTokenizer::readData()
                 break;
             }
             const char c = s[at + 1];
-            if (isAlpha(c)) {
+            if (isAsciiAlpha(c)) {
                 isTag = true;
                 break;
             }
             if (c == '/' && at + 2 < m_size) {
-                isTag = isEnd = isAlpha(s[at + 2]);
+                isTag = isEnd = isAsciiAlpha(s[at + 2]);
                 break;
             }
             if (c == '!' || c == '?')
@@ -129,7 +121,7 @@ bool HtmlTokenizer::readTag(bool isEnd)
     ElementName known;
     if (p - nameBegin <= qsizetype(sizeof name)) {
         for (qsizetype i = nameBegin; i < p; ++i)
-            name[i - nameBegin] = lower(s[i]);
+            name[i - nameBegin] = asciiLower(s[i]);
         known = lookupElement(name, p - nameBegin);
     }
     m_tag.element = known.element;
@@ -196,7 +188,7 @@ bool HtmlTokenizer::readTag(bool isEnd)
         if (isEnd || nameEnd - span.nameBegin > LongestKnownName)
             continue;
         for (qsizetype i = span.nameBegin; i < nameEnd; ++i)
-            name[i - span.nameBegin] = lower(s[i]);
+            name[i - span.nameBegin] = asciiLower(s[i]);
         const int id = lookupAttribute(name, nameEnd - span.nameBegin);
         if (id >= 0 && !(m_tag.present & (1u << id))) {
             m_tag.present |= 1u << id;
@@ -310,7 +302,7 @@ bool HtmlTokenizer::tagNameAt(qsizetype at, bool closing, const char* name, qsiz
     if (nameAt + length >= m_size || m_data[at] != '<' || (closing && m_data[at + 1] != '/'))
         return false;
     for (qsizetype i = 0; i < length; ++i) {
-        if (lower(m_data[nameAt + i]) != name[i])
+        if (asciiLower(m_data[nameAt + i]) != name[i])
             return false;
     }
     return endsTagName(m_data[nameAt + length]);

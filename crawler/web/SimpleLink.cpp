@@ -1,5 +1,7 @@
 #include "SimpleLink.h"
 
+#include "web/AsciiBytes.h"
+
 #include <QVarLengthArray>
 
 #include <string_view>
@@ -36,21 +38,6 @@ bool isPlain(char16_t c)
     }
 }
 
-bool isAsciiAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-char asciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
 bool equalsIgnoringCase(string_view text, string_view lower)
 {
     if (text.size() != lower.size())
@@ -73,7 +60,7 @@ bool isDottedQuad(string_view host)
             return false;
         int value = 0;
         for (const char c : part) {
-            if (!isDigit(c))
+            if (!isAsciiDigit(c))
                 return false;
             value = value * 10 + (c - '0');
         }
@@ -97,7 +84,7 @@ bool isSimpleHost(string_view host)
     for (size_t i = 0; i <= host.size(); ++i) {
         if (i < host.size() && host[i] != '.') {
             const char c = host[i];
-            if (!isAsciiAlpha(c) && !isDigit(c) && c != '-')
+            if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '-')
                 return false;
             continue;
         }
@@ -107,7 +94,7 @@ bool isSimpleHost(string_view host)
             return false;
         lastLabelNumeric = true;
         for (const char c : label)
-            lastLabelNumeric = lastLabelNumeric && isDigit(c);
+            lastLabelNumeric = lastLabelNumeric && isAsciiDigit(c);
         labelStart = i + 1;
     }
     return !lastLabelNumeric || isDottedQuad(host);
@@ -119,7 +106,7 @@ bool isSimplePort(string_view port)
         return false;
     int value = 0;
     for (const char c : port) {
-        if (!isDigit(c))
+        if (!isAsciiDigit(c))
             return false;
         value = value * 10 + (c - '0');
     }
@@ -148,7 +135,7 @@ SimpleLink split(string_view text, Reference* ref)
         if (scheme.empty() || !isAsciiAlpha(scheme[0]))
             return SimpleLink::Unhandled;
         for (const char c : scheme) {
-            if (!isAsciiAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.')
+            if (!isAsciiAlpha(c) && !isAsciiDigit(c) && c != '+' && c != '-' && c != '.')
                 return SimpleLink::Unhandled;
         }
         ref->https = equalsIgnoringCase(scheme, "https");
