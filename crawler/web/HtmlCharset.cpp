@@ -1,8 +1,8 @@
 #include "HtmlCharset.h"
 
-#include <QStringDecoder>
+#include "web/AsciiBytes.h"
 
-#include <cctype>
+#include <QStringDecoder>
 
 namespace {
 
@@ -16,7 +16,7 @@ QByteArray sniffMetaCharset(const QByteArray& body)
     while (begin < head.size() && (head.at(begin) == '"' || head.at(begin) == '\'' || head.at(begin) == ' '))
         ++begin;
     qsizetype end = begin;
-    while (end < head.size() && (std::isalnum(static_cast<unsigned char>(head.at(end))) || head.at(end) == '-' ||
+    while (end < head.size() && (isAsciiAlnum(head.at(end)) || head.at(end) == '-' ||
                                  head.at(end) == '_' || head.at(end) == ':' || head.at(end) == '.'))
         ++end;
     return head.mid(begin, end - begin);
