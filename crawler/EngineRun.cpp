@@ -4,11 +4,12 @@
 #include "crawl/CrawlLog.h"
 #include "crawl/CrawlStores.h"
 #include "crawl/EngineConfig.h"
+#include "crawl/ProgressFile.h"
 #include "crawl/StopSignals.h"
-#include "EngineLock.h"
 #include "report/Report.h"
 
 #include "contract/EngineContract.h"
+#include "platform/EngineLock.h"
 #include "platform/SystemText.h"
 #include "platform/WholeFile.h"
 
@@ -52,26 +53,44 @@ void logSettings(CrawlLog& log, const EngineConfig& config)
              u", search facility: " + onOff(p.CreateJavaScriptSearchFacility));
 }
 
-void logTotals(CrawlLog& log, const ReportInput& input)
+qint64 checkedCount(const ReportInput& input)
 {
     qint64 checked = 0;
+    for (int c = int(LinkCategory::Ok); c < LinkCategoryCount; ++c)
+        checked += input.counts[size_t(c)];
+    return checked;
+}
+
+void logTotals(CrawlLog& log, const ReportInput& input)
+{
     QStringList parts;
     for (int c = int(LinkCategory::Ok); c < LinkCategoryCount; ++c) {
-        const qint64 count = input.counts[size_t(c)];
-        checked += count;
-        if (count > 0)
+        if (const qint64 count = input.counts[size_t(c)]; count > 0)
             parts << QString::number(count) + u' ' + categoryName(LinkCategory(c));
     }
-    log.line(QString::number(input.pagesCrawled) + u" pages crawled, "_s + QString::number(checked) +
+    log.line(QString::number(input.pagesCrawled) + u" pages crawled, "_s + QString::number(checkedCount(input)) +
              u" links checked" + (parts.isEmpty() ? QString() : u": " + parts.join(u", ")));
 }
 
+using RunState = EngineContract::RunProgress::State;
+
 struct Run
 {
+    explicit Run(const EngineOptions& engineOptions) : options(engineOptions) {}
+
     const EngineOptions& options;
     CrawlLog log;
     QElapsedTimer clock;
     QDateTime startedAt = QDateTime::currentDateTime();
+    ProgressFile progress{EngineContract::progressFileName(), [this](const QString& text) { log.line(text); }};
+    EngineContract::RunProgress last; // the counts of the last snapshot
+
+    void publish(RunState state, const QString& reason = {})
+    {
+        last.state = state;
+        last.reason = reason;
+        progress.publish(last);
+    }
 
     // Says why the crawl ends without completing: in the log while it can take lines, and on
     // standard error always, since the log itself may be what failed.
@@ -80,23 +99,62 @@ struct Run
         log.line(u"Error: "_s + why);
         log.line(u"The crawl did not complete."_s);
         printError(why);
+        publish(RunState::Failed, why);
         return status;
     }
 
-    ExitStatus interrupted()
+    QString stoppedReason() const { return u"it was stopped by "_s + StopSignals::signalName(); }
+
+    ExitStatus interruptedBeforeCrawl()
     {
-        log.line(u"The crawl was interrupted by "_s + StopSignals::signalName() +
-                 u" and did not complete; no reports were written.");
+        log.line(u"The crawl was stopped by "_s + StopSignals::signalName() +
+                 u" before it started and did not complete; no reports were written.");
+        publish(RunState::Stopped, stoppedReason());
         return ExitStatus::Interrupted;
     }
 
+    // The reports of a crawl that ended early: what was answered so far, marked as unfinished.
+    ExitStatus reportUnfinished(const EngineConfig& config, Crawler& crawler, CrawlStores& stores, ExitStatus status,
+                                const QString& why);
+    ReportInput reportInput(const EngineConfig& config, Crawler& crawler, CrawlStores& stores);
+
     ExitStatus execute();
 };
+
+ReportInput Run::reportInput(const EngineConfig& config, Crawler& crawler, CrawlStores& stores)
+{
+    ReportInput input = makeReportInput(config, crawler.urls(), stores, crawler.startUrl());
+    input.log = [this](const QString& line) { log.line(line); };
+    input.startedAt = startedAt;
+    input.seconds = clock.elapsed() / 1000;
+    input.pagesCrawled = crawler.pagesCrawled();
+    input.requestsMade = crawler.requestsMade();
+    return input;
+}
+
+ExitStatus Run::reportUnfinished(const EngineConfig& config, Crawler& crawler, CrawlStores& stores, ExitStatus status,
+                                 const QString& why)
+{
+    ReportInput input = reportInput(config, crawler, stores);
+    input.unfinishedBecause = why;
+    const IoStatus written = stores.failure() ? stores.failure() : writeReports(config.outputDir, input);
+    logTotals(log, input);
+    if (written)
+        log.line(u"No reports were written: "_s + written->describe());
+    else
+        log.line(u"Reports of the crawl so far written to "_s + config.outputDir + u'/' +
+                 EngineContract::reportMainPage());
+    last.pagesCrawled = input.pagesCrawled;
+    last.linksChecked = checkedCount(input);
+    last.brokenLinks = input.counts[size_t(LinkCategory::Broken)];
+    return status;
+}
 
 ExitStatus Run::execute()
 {
     clock.start();
     log.setEcho(!options.quiet);
+    publish(RunState::Running);
 
     const IoResult<QString> text = readSystemTextFile(options.projectFile);
     const EngineConfig config = engineConfigFromText(text.ok() ? text.value() : QString());
@@ -106,6 +164,7 @@ ExitStatus Run::execute()
     if (config.createLogFile || !text.ok()) {
         if (const IoStatus opened = log.open(logFolder, config.project.ProjectName)) {
             printError(u"cannot write the log: "_s + opened->describe());
+            publish(RunState::Failed, u"the log cannot be written: "_s + opened->describe());
             return ExitStatus::FileError;
         }
     }
@@ -120,7 +179,7 @@ ExitStatus Run::execute()
         return fail(ExitStatus::ProjectError, problems.last());
     }
     if (StopSignals::requested())
-        return interrupted();
+        return interruptedBeforeCrawl();
 
     if (const IoStatus unwritable = probeFolderForWriting(config.outputDir))
         return fail(ExitStatus::FileError, u"cannot write the reports: "_s + unwritable->describe());
@@ -134,36 +193,54 @@ ExitStatus Run::execute()
 
     const CurlGlobal curl;
     Crawler crawler(config, options.limits, log, stores);
+    crawler.setProgressListener({[this] { return progress.isDue(); }, [this] { return progress.msUntilDue(); },
+                                 [this](const Crawler::Progress& now) {
+                                     last.pagesCrawled = now.pagesCrawled;
+                                     last.linksChecked = now.linksChecked;
+                                     last.brokenLinks = now.brokenLinks;
+                                     last.urlsWaiting = now.urlsWaiting;
+                                     publish(RunState::Running);
+                                 }});
     log.line(u"Crawl started"_s);
     switch (crawler.run()) {
-    case Crawler::Outcome::Interrupted:
-        return interrupted();
+    case Crawler::Outcome::Interrupted: {
+        const QString why = stoppedReason();
+        log.line(u"The crawl was stopped by "_s + StopSignals::signalName() + u" and did not complete.");
+        const ExitStatus status = reportUnfinished(config, crawler, stores, ExitStatus::Interrupted, why);
+        last.urlsWaiting = 0;
+        publish(RunState::Stopped, why);
+        return status;
+    }
     case Crawler::Outcome::StartFailed:
         return fail(ExitStatus::CrawlFailed, crawler.startFailure());
-    case Crawler::Outcome::WriteFailed:
-        return fail(ExitStatus::FileError, u"the crawl cannot be recorded: "_s + crawler.writeFailure().describe());
+    case Crawler::Outcome::WriteFailed: {
+        const QString why = u"the crawl cannot be recorded: "_s + crawler.writeFailure().describe();
+        reportUnfinished(config, crawler, stores, ExitStatus::FileError, why);
+        return fail(ExitStatus::FileError, why);
+    }
     case Crawler::Outcome::Completed:
         break;
     }
 
-    ReportInput input = makeReportInput(config, crawler.urls(), stores, crawler.startUrl());
-    input.log = [this](const QString& line) { log.line(line); };
-    input.startedAt = startedAt;
-    input.seconds = clock.elapsed() / 1000;
-    input.pagesCrawled = crawler.pagesCrawled();
-    input.requestsMade = crawler.requestsMade();
+    // A stop asked for from here on is too late to shorten the run: the reports of the whole crawl
+    // are written and the run completes.
+    ReportInput input = reportInput(config, crawler, stores);
     if (const IoStatus written = writeReports(config.outputDir, input))
         return fail(ExitStatus::FileError, u"cannot write the reports: "_s + written->describe());
-    if (StopSignals::requested())
-        return interrupted();
 
     log.summary(EngineContract::summarySentence(config.project.ProjectName, clock.elapsed() / 1000));
     logTotals(log, input);
     log.line(u"Reports written to "_s + config.outputDir + u'/' + EngineContract::reportMainPage());
     if (log.failure()) {
         printError(u"cannot write the log: "_s + log.failure()->describe());
+        publish(RunState::Failed, u"the log cannot be written: "_s + log.failure()->describe());
         return ExitStatus::FileError;
     }
+    last = {};
+    last.pagesCrawled = input.pagesCrawled;
+    last.linksChecked = checkedCount(input);
+    last.brokenLinks = input.counts[size_t(LinkCategory::Broken)];
+    publish(RunState::Completed);
     return ExitStatus::Completed;
 }
 
@@ -177,6 +254,6 @@ ExitStatus runEngine(const EngineOptions& options)
         printError(u"cannot create the lock file: "_s + problem);
         return ExitStatus::FileError;
     }
-    Run run{options, {}, {}};
+    Run run(options);
     return run.execute();
 }

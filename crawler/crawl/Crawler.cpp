@@ -47,9 +47,10 @@ Crawler::Outcome Crawler::run()
     m_startChainEnd = m_start;
     m_sinceProgress.start();
 
+    reportProgress();
     while (true) {
         if (StopSignals::requested())
-            return Outcome::Interrupted;
+            return interrupted();
         releaseDueRetries();
         dispatch();
         if (m_fetcher.activeCount() == 0 && m_queued == 0 && m_retries.empty() && m_parser.pending() == 0)
@@ -59,11 +60,15 @@ Crawler::Outcome Crawler::run()
         for (ParseResult& parsed : m_parser.takeResults())
             handleParsed(std::move(parsed));
         logProgress(false);
-        if (writeFailed())
+        if (m_progressListener.isDue && m_progressListener.isDue())
+            reportProgress();
+        if (writeFailed()) {
+            m_stores.flush();
             return Outcome::WriteFailed;
+        }
     }
     if (StopSignals::requested())
-        return Outcome::Interrupted;
+        return interrupted();
     logProgress(true);
     m_stores.flush();
     if (writeFailed())
@@ -81,6 +86,13 @@ Crawler::Outcome Crawler::run()
         return Outcome::StartFailed;
     }
     return Outcome::Completed;
+}
+
+Crawler::Outcome Crawler::interrupted()
+{
+    logProgress(true);
+    m_stores.flush();
+    return writeFailed() ? Outcome::WriteFailed : Outcome::Interrupted;
 }
 
 bool Crawler::writeFailed() const
@@ -295,7 +307,7 @@ void Crawler::releaseDueRetries()
 
 int Crawler::pollTimeoutMs() const
 {
-    int timeout = 1000;
+    int timeout = m_progressListener.msUntilDue ? qBound(0, m_progressListener.msUntilDue(), 1000) : 1000;
     const Clock::time_point now = Clock::now();
     for (const Retry& retry : m_retries) {
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(retry.due - now).count();
@@ -307,10 +319,31 @@ int Crawler::pollTimeoutMs() const
 void Crawler::finish(UrlId id, LinkCategory category, const QString& detail)
 {
     UrlRecord& record = m_urls[id];
-    record.category = category;
+    setVerdict(record, category);
     record.detail = detail;
-    record.fetched = true;
     logUrl(id, {});
+}
+
+void Crawler::setVerdict(UrlRecord& record, LinkCategory category)
+{
+    // A URL may be answered again (checked with HEAD, then fetched as a page): counted once.
+    if (!record.fetched)
+        ++m_verdicts;
+    m_broken += int(category == LinkCategory::Broken) - int(record.fetched && record.category == LinkCategory::Broken);
+    record.category = category;
+    record.fetched = true;
+}
+
+Crawler::Progress Crawler::progress() const
+{
+    return {m_pagesCrawled, m_verdicts, m_broken,
+            m_queued + qint64(m_retries.size()) + qint64(m_fetcher.activeCount()) + qint64(m_parser.pending())};
+}
+
+void Crawler::reportProgress()
+{
+    if (m_progressListener.report)
+        m_progressListener.report(progress());
 }
 
 void Crawler::logUrl(UrlId id, const QString& note)

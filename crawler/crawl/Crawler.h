@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,13 +33,34 @@ class Crawler
 public:
     enum class Outcome { Completed, StartFailed, Interrupted, WriteFailed };
 
+    // How far the crawl has come: URLs with a verdict so far (those robots.txt or the project's
+    // pattern excluded included), those whose verdict is "broken", and those still to be asked for.
+    struct Progress
+    {
+        qint64 pagesCrawled = 0;
+        qint64 linksChecked = 0;
+        qint64 brokenLinks = 0;
+        qint64 urlsWaiting = 0;
+    };
+    struct ProgressListener
+    {
+        std::function<bool()> isDue;         // whether a report is wanted now
+        std::function<int()> msUntilDue;     // how long the crawl may wait before the next
+        std::function<void(const Progress&)> report;
+    };
+
     // Links found go to the stores' link store; with the stores' staging folder open, crawled pages
     // and the images and style sheets they show are staged there for the HTML Help report, and with
     // their word store open, the pages' words go there for the site-search index.
     Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog& log, CrawlStores& stores);
     ~Crawler();
 
+    // Ends when the crawl is over, a stop signal arrives or a write fails. After an interruption or a
+    // failed write the stores hold everything answered so far, so reports can be made of it.
     Outcome run();
+    // Reported as the crawl goes, whenever the listener finds a report due.
+    void setProgressListener(ProgressListener listener) { m_progressListener = std::move(listener); }
+    Progress progress() const;
 
     const UrlTable& urls() const { return m_urls; }
     UrlId startUrl() const { return m_start; }
@@ -84,6 +106,8 @@ private:
     bool keepCopy(UrlId id, const FetchResult& result);
     bool ignored(const QByteArray& url);
     bool writeFailed() const;
+    // Leaves the crawl on a stop signal, with what was answered flushed to the stores.
+    Outcome interrupted();
     void enqueue(UrlId id);
     int originOf(UrlId id);
     void dispatch();
@@ -98,6 +122,9 @@ private:
     void handlePage(UrlId id, FetchResult&& result);
     void handleParsed(ParseResult&& parsed);
     void finish(UrlId id, LinkCategory category, const QString& detail);
+    // Gives the URL its verdict and keeps the progress counts.
+    void setVerdict(UrlRecord& record, LinkCategory category);
+    void reportProgress();
     void logUrl(UrlId id, const QString& note);
     void logProgress(bool force);
 
@@ -125,5 +152,8 @@ private:
     QString m_startFailure;
     qint64 m_pagesCrawled = 0;
     qint64 m_requests = 0;
+    qint64 m_verdicts = 0;
+    qint64 m_broken = 0;
     QElapsedTimer m_sinceProgress;
+    ProgressListener m_progressListener;
 };

@@ -235,8 +235,6 @@ void Crawler::handleParsed(ParseResult&& parsed)
     }
     if (!parsed.title.isEmpty())
         note += u", \""_s + parsed.title + u'"';
-    UrlRecord& record = m_urls[id];
-    record.category = LinkCategory::Ok;
-    record.fetched = true;
+    setVerdict(m_urls[id], LinkCategory::Ok);
     logUrl(id, note);
 }

@@ -20,6 +20,7 @@ table { border-collapse: collapse; width: 100%; } th, td { text-align: left; pad
 th { background: #f0f0f0; } tr:nth-child(even) td { background: #fafafa; }
 .n { text-align: right; width: 6em; } td.u { word-break: break-all; }
 .bad { color: #a40000; font-weight: 600; } .note { color: #666; }
+.unfinished { border: 2px solid #a40000; background: #fff4f4; padding: .6em 1em; }
 ul.toc { columns: 2 24em; padding-left: 1.2em; } ul.toc li { margin: .15em 0; }
 )";
 
@@ -79,6 +80,18 @@ private:
         row(u"Distinct URLs found"_s, QString::number(input.urls->size()));
         row(u"User agent"_s, htmlEscaped(input.config->userAgent()));
         out << "</table>\n";
+        writeUnfinishedNotice(out, input);
+    }
+
+    // A crawl that ended early says so before anything else, so no one takes its counts for the site's.
+    static void writeUnfinishedNotice(QTextStream& out, const ReportInput& input)
+    {
+        if (input.unfinishedBecause.isEmpty())
+            return;
+        out << "<p class=\"unfinished\" role=\"alert\" id=\"unfinished\"><strong>This crawl did not complete: "
+            << htmlEscaped(input.unfinishedBecause)
+            << ".</strong> The report covers the pages crawled and the links checked before it ended; links "
+               "still waiting are counted as not checked, and no HTML Help or search page was made.</p>\n";
     }
 
     static void writeFurtherReports(QTextStream& out, const ReportInput& input)

@@ -59,13 +59,15 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Cr
     return input;
 }
 
-std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& config)
+std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& config, bool completed)
 {
     // The HTML Help report first: the search index links to its copies, the main page says what both made.
+    // A crawl that did not complete gets the reports of its links only: a help file or a search page of
+    // part of a site would pass for the whole, and a stopped engine should leave soon.
     std::vector<std::unique_ptr<ReportWriter>> writers;
-    if (config.project.HTMLHelpOutput)
+    if (config.project.HTMLHelpOutput && completed)
         writers.push_back(makeHtmlHelpReport());
-    if (config.project.CreateJavaScriptSearchFacility)
+    if (config.project.CreateJavaScriptSearchFacility && completed)
         writers.push_back(makeSearchReport());
     writers.push_back(makeMainPageReport());
     writers.push_back(makeLinkListReport());
@@ -76,7 +78,7 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
 {
     if (!QDir().mkpath(folder))
         return IoError{folder, u"the report folder cannot be created"_s};
-    for (const auto& writer : reportWriters(*input.config)) {
+    for (const auto& writer : reportWriters(*input.config, input.unfinishedBecause.isEmpty())) {
         if (IoStatus status = writer->write(folder + u'/' + writer->fileName(*input.config), input))
             return status;
     }

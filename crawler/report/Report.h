@@ -36,6 +36,8 @@ struct ReportInput
     qint64 seconds = 0;
     qint64 pagesCrawled = 0;
     qint64 requestsMade = 0;
+    // Why the crawl ended before it was complete ("it was stopped by SIGTERM"); empty when it completed.
+    QString unfinishedBecause;
 
     std::vector<LinkOutcome> outcomes;            // by UrlId
     std::array<qint64, LinkCategoryCount> counts{}; // distinct checked URLs by category
@@ -67,7 +69,7 @@ public:
     virtual IoStatus write(const QString& path, ReportInput& input) const = 0;
 };
 
-std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& config);
+std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& config, bool completed = true);
 std::unique_ptr<ReportWriter> makeMainPageReport();
 std::unique_ptr<ReportWriter> makeLinkListReport();
 std::unique_ptr<ReportWriter> makeHtmlHelpReport();

@@ -14,4 +14,10 @@ QString applicationFolder();
 // The short (8.3) form of an existing path where the file system has one; elsewhere the path itself.
 QString shortPath(const QString& path);
 
+// Asks the process to stop and tidy up (SIGTERM on POSIX systems). Returns false when it cannot be
+// asked: no such process, no right to signal it, or no way to ask on this system. pid must be > 0.
+bool askProcessToStop(qint64 pid);
+// Ends the process at once, without tidying up (SIGKILL; TerminateProcess on Windows).
+bool endProcess(qint64 pid);
+
 } // namespace Platform

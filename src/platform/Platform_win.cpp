@@ -28,4 +28,22 @@ QString shortPath(const QString& path)
     return QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(written));
 }
 
+bool askProcessToStop(qint64)
+{
+    // A detached console program has no signal to tidy up on; the job manager ends it instead.
+    return false;
+}
+
+bool endProcess(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid));
+    if (!process)
+        return false;
+    const bool ended = TerminateProcess(process, 1);
+    CloseHandle(process);
+    return ended;
+}
+
 } // namespace Platform

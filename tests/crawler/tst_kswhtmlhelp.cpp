@@ -221,7 +221,7 @@ void TestKswHtmlHelp::copiesStayInTheReportFolder()
     }
     // Every file of the run lies where the engine's files belong; copies only in the copies folder.
     const QRegularExpression copyName(u"^Reports/site/site/[a-z0-9_-]{1,40}-\\d+\\.(htm|png)$"_s);
-    const QStringList allowed = {u"site.ini"_s,           u"KSW.act"_s,           u"Reports/site/default.htm"_s,
+    const QStringList allowed = {u"site.ini"_s,           u"KSW.act"_s,           u"KSW.prg"_s,           u"Reports/site/default.htm"_s,
                                  u"Reports/site/links.csv"_s, u"Reports/site/site.hhp"_s, u"Reports/site/site.hhc"_s,
                                  u"Reports/site/site.hhk"_s};
     QSet<QString> copies;

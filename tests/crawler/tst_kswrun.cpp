@@ -4,6 +4,7 @@
 #include "SiteServer.h"
 
 #include "contract/EngineContract.h"
+#include "contract/RunProgress.h"
 
 #include <QDir>
 #include <QFile>
@@ -195,14 +196,25 @@ void TestKswRun::sigtermStopsTheCrawl()
     const std::unique_ptr<QProcess> engine = harness.start({u"--timeout=60"_s});
     QTRY_VERIFY_WITH_TIMEOUT(site.count("/never") == 1, 20'000);
     QVERIFY(harness.lockExists());
-    ::kill(pid_t(engine->processId()), SIGTERM);
+    const qint64 pid = engine->processId();
+    ::kill(pid_t(pid), SIGTERM);
     const EngineHarness::Result result = EngineHarness::waitFor(*engine, 10'000);
     QCOMPARE(result.exitCode, 5);
     QVERIFY(!result.crashed);
     QVERIFY(!harness.lockExists());
     const QString log = harness.logText();
-    QVERIFY2(log.contains(u"interrupted by SIGTERM"_s), qPrintable(log));
+    QVERIFY2(log.contains(u"stopped by SIGTERM"_s), qPrintable(log));
     QVERIFY(!log.contains(EngineContract::completionPhrase()));
+    // The report of what was crawled says that the crawl did not complete, and so does the last snapshot.
+    const QString report = harness.report(u"default.htm"_s);
+    QVERIFY2(report.contains(u"This crawl did not complete: it was stopped by SIGTERM"_s), qPrintable(report));
+    QVERIFY(QFile::exists(harness.path(u"Reports/site/links.csv"_s)));
+    const auto progress = EngineContract::readProgressFile(harness.path(EngineContract::progressFileName()));
+    QVERIFY(progress);
+    QCOMPARE(progress->state, EngineContract::RunProgress::State::Stopped);
+    QCOMPARE(progress->pid, pid);
+    QCOMPARE(progress->pagesCrawled, 1);
+    QCOMPARE(progress->reason, u"it was stopped by SIGTERM"_s);
 }
 
 void TestKswRun::concurrentEnginesKeepTheLockUntilTheLastEnds()
