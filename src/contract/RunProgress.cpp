@@ -1,6 +1,7 @@
 #include "RunProgress.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 
@@ -142,6 +143,8 @@ std::optional<RunProgress> parseProgress(QByteArrayView text)
 
 std::optional<RunProgress> readProgressFile(const QString& path)
 {
+    if (!QFileInfo(path).isFile())
+        return std::nullopt; // a folder, or a pipe that would hold the reader up
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-IoStatus startEngine(const QString& engineFolder, const QString& projectName)
+IoResult<qint64> startEngine(const QString& engineFolder, const QString& projectName)
 {
     const QString program = EngineContract::engineExecutablePath(engineFolder);
     const QFileInfo info(program);
@@ -30,7 +30,11 @@ IoStatus startEngine(const QString& engineFolder, const QString& projectName)
 #endif
     process.setWorkingDirectory(QDir::currentPath());
     process.setStandardInputFile(QProcess::nullDevice());
-    if (!process.startDetached())
+    // Not the terminal Kestrow was started from, if any: the engine's own log holds all it says.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!process.startDetached(&pid))
         return IoError{program, process.errorString()};
-    return std::nullopt;
+    return pid;
 }

@@ -1,5 +1,7 @@
 #include "RunMonitor.h"
 
+#include "platform/EngineLock.h"
+
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -30,11 +32,13 @@ bool RunMonitor::lockFilePresent() const
 
 void RunMonitor::tick()
 {
-    if (lockFilePresent()) {
+    const EngineLockState state = clearAbandonedEngineLock(m_lockFilePath);
+    if (state == EngineLockState::Held) {
         m_timer->setInterval(PollMs);
         m_timer->start();
         return;
     }
+    m_lastRunAbandoned = state == EngineLockState::Abandoned;
     Q_EMIT engineFinished();
     m_timer->stop();
     m_timer->setInterval(FirstLookMs);

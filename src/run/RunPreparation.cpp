@@ -9,9 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The engine speaks both; capitals in the scheme are allowed, blanks before it are not.
 bool hasHttpPrefix(const QString& url)
 {
-    return url.left(7).toLower() == u"http://";
+    return url.startsWith(u"http://"_s, Qt::CaseInsensitive) || url.startsWith(u"https://"_s, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -19,9 +20,9 @@ bool hasHttpPrefix(const QString& url)
 std::optional<UrlProblem> checkRunUrls(const QString& startUrl, const QString& baseUrl)
 {
     if (!hasHttpPrefix(startUrl))
-        return UrlProblem{UrlProblem::Field::StartURL, u"The Start URL must contain the http:// prefix"_s};
+        return UrlProblem{UrlProblem::Field::StartURL, u"The Start URL must contain the http:// or https:// prefix"_s};
     if (!baseUrl.isEmpty() && !hasHttpPrefix(baseUrl))
-        return UrlProblem{UrlProblem::Field::BaseURL, u"The Base URL must contain the http:// prefix"_s};
+        return UrlProblem{UrlProblem::Field::BaseURL, u"The Base URL must contain the http:// or https:// prefix"_s};
     return std::nullopt;
 }
 

@@ -16,7 +16,8 @@ struct UrlProblem
     QString message;
 };
 
-// The Start URL must begin with "http://" (any case); so must the Base URL when it is not empty.
+// The Start URL must begin with "http://" or "https://" (any case); so must the Base URL when it is
+// not empty.
 // Only the first failing check is returned.
 std::optional<UrlProblem> checkRunUrls(const QString& startUrl, const QString& baseUrl);
 

@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "ui/AppIcon.h"
+#include "ui/MessageBoxes.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +108,11 @@ void AboutBox::showWorkFolder(const QString& workFolder)
 
 void AboutBox::openProductPage()
 {
-    Desktop::openUrl(
-        QUrl(m_identity.ProductPageURL + u"?FROM=" + m_identity.ProductCode + m_identity.AppVersion + u"Help_About"));
+    const QString address =
+        m_identity.ProductPageURL + u"?FROM=" + m_identity.ProductCode + m_identity.AppVersion + u"Help_About";
+    Desktop::openUrl(QUrl(address), [box = QPointer<AboutBox>(this), address](const QString& reason) {
+        if (box)
+            MessageBoxes::warning(box, box->m_identity.AppTitle,
+                                  u"The product page could not be opened.\n"_s + address + u": " + reason + u'.');
+    });
 }

@@ -2,8 +2,6 @@
 
 #include "contract/EngineContract.h"
 #include "platform/Desktop.h"
-#include "run/EngineLauncher.h"
-#include "run/RunPreparation.h"
 #include "settings/ProjectFileReader.h"
 #include "settings/ProjectFileWriter.h"
 #include "settings/ProjectName.h"
@@ -15,13 +13,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +52,10 @@ MainWindow::MainWindow(const QString& applicationFolder, QWidget* parent)
 }
 
 MainWindow::MainWindow(const AppFolders& folders, QWidget* parent)
-    : QMainWindow(parent), m_folders(folders), m_monitor(EngineContract::lockFilePath(folders.workFolder), this)
+    : QMainWindow(parent),
+      m_folders(folders),
+      m_monitor(EngineContract::lockFilePath(folders.workFolder), this),
+      m_session(folders.workFolder, this)
 {
     setObjectName(u"MainForm"_s);
     buildMainWindowControls(this, m_ui);
@@ -63,8 +67,10 @@ MainWindow::MainWindow(const AppFolders& folders, QWidget* parent)
     ResetProjectSettings();
     RefreshJobControls();
 
-    resize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
+    resize(ClientSize.width(),
+           ClientSize.height() + menuBar()->sizeHint().height() + m_ui.StatusRun->sizeHint().height());
     m_ui.TextProjectName->setFocus();
+    clearLeftOverLock(true);
 }
 
 MainWindow::~MainWindow()
@@ -122,10 +128,14 @@ void MainWindow::connectControls()
         connect(command.button, &QPushButton::clicked, this, command.command);
         connect(command.action, &QAction::triggered, this, command.command);
     }
+    connect(m_ui.CommandStopRun, &QPushButton::clicked, this, &MainWindow::stopRunCommand);
+    connect(m_ui.MenuStopRun, &QAction::triggered, this, &MainWindow::stopRunCommand);
     connect(m_ui.MenuUpdateCheck, &QAction::triggered, this, &MainWindow::updateCheckCommand);
     connect(m_ui.MenuDocumentation, &QAction::triggered, this, &MainWindow::documentationCommand);
     connect(m_ui.MenuAbout, &QAction::triggered, this, &MainWindow::aboutCommand);
     connect(&m_monitor, &RunMonitor::engineFinished, this, &MainWindow::EnableJobButtons);
+    connect(&m_monitor, &RunMonitor::engineFinished, this, &MainWindow::runEnded);
+    connect(&m_session, &RunSession::progressChanged, this, &MainWindow::showRunProgress);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -222,11 +232,13 @@ void MainWindow::ResetProjectSettings()
 
 void MainWindow::RefreshJobControls()
 {
-    const bool named = !m_ui.TextProjectName->text().isEmpty();
+    // While a run goes on the job buttons stay off, whatever the settings say: a second engine on the
+    // same project would write over the first one's files.
+    const bool named = !m_ui.TextProjectName->text().isEmpty() && !m_runGoing;
     m_ui.CommandRunJob->setEnabled(named);
     m_ui.CommandViewLog->setEnabled(named);
     m_ui.CommandViewOutput->setEnabled(named);
-    m_ui.CommandSaveJob->setEnabled(!m_ui.TextStartURL->text().isEmpty());
+    m_ui.CommandSaveJob->setEnabled(!m_ui.TextStartURL->text().isEmpty() && !m_runGoing);
     const bool help = m_ui.CheckHTMLHelpOutput->isChecked();
     m_ui.TextHTMLHelpProg->setEnabled(help);
     m_ui.ComboHTMLHelpDisplayType->setEnabled(help);
@@ -286,40 +298,6 @@ void MainWindow::saveCommand()
         warn(u"The project file could not be saved.\n"_s + status->describe());
 }
 
-void MainWindow::runCommand()
-{
-    if (const auto problem = checkRunUrls(m_ui.TextStartURL->text(), m_ui.TextBaseURL->text())) {
-        warn(problem->message);
-        (problem->field == UrlProblem::Field::StartURL ? m_ui.TextStartURL : m_ui.TextBaseURL)->setFocus();
-        return;
-    }
-    if (!checkProjectName(u"The project cannot be run"_s))
-        return;
-    const QString name = m_ui.TextProjectName->text();
-    if (const IoStatus status = createReportFolder(m_folders.workFolder, name)) {
-        warn(u"The report folder could not be created.\n"_s + status->describe());
-        return;
-    }
-    if (const IoStatus status = saveProjectFile(currentSettings(), m_identity)) {
-        warn(u"The project file could not be saved.\n"_s + status->describe());
-        return;
-    }
-    if (!MessageBoxes::confirm(this, m_identity.AppTitle,
-                               u"Run "_s + m_identity.AppTitle +
-                                   u" with these options?\r\nNote that existing files in the Reports folder for this "
-                                   u"project may be overwritten!"))
-        return;
-
-    DisableJobButtons();
-    m_monitor.arm();
-    if (const IoStatus status = startEngine(m_folders.engineFolder, name)) {
-        warn(u"The crawl engine could not be started.\n"_s + status->describe());
-        // Nothing was started: look at once, so the buttons come back unless another engine's lock
-        // file is still there to watch.
-        m_monitor.tick();
-    }
-}
-
 void MainWindow::loadCommand()
 {
     if (!m_picker) {
@@ -334,6 +312,11 @@ void MainWindow::loadCommand()
 
 void MainWindow::loadChosenProject(const QString& projectFilePath)
 {
+    if (m_runGoing) {
+        // Loading would stop the watch over the run and leave the job buttons off for good.
+        warn(u"A crawl is running. The project can be loaded once it has finished or been stopped."_s);
+        return;
+    }
     ResetProjectSettings();
     if (const IoStatus status = LoadProjectFile(projectFilePath))
         warn(u"The project could not be loaded.\n"_s + status->describe());
@@ -355,21 +338,44 @@ void MainWindow::viewOutputCommand()
 {
     if (!checkProjectName(u"The report folder cannot be opened"_s))
         return;
-    Desktop::openFolder(EngineContract::reportFolderPath(m_folders.workFolder, m_ui.TextProjectName->text()));
+    const QString folder = EngineContract::reportFolderPath(m_folders.workFolder, m_ui.TextProjectName->text());
+    Desktop::openFolder(folder,
+                        warnIfNotOpened(u"The report folder could not be opened."_s, QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::quitCommand()
+{
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     for (QWidget* window : std::initializer_list<QWidget*>{m_picker, m_about, m_logViewer}) {
         if (window)
             window->close();
     }
-    close();
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::documentationCommand()
 {
-    Desktop::openHelpFile(m_folders.helpFolder + u"/Kestrow.chm");
+    // Where no viewer for the compiled help is set up, the same pages as HTML in the browser.
+    const QString pages = m_folders.helpFolder + u"/help/index.html";
+    Desktop::openHelpFile(m_folders.helpFolder + u"/Kestrow.chm",
+                          [window = QPointer<MainWindow>(this), pages](const QString&) {
+                              if (window)
+                                  Desktop::openFile(pages, window->warnIfNotOpened(
+                                                               u"The documentation could not be opened."_s,
+                                                               QDir::toNativeSeparators(pages)));
+                          });
+}
+
+Desktop::FailureHandler MainWindow::warnIfNotOpened(const QString& what, const QString& target)
+{
+    return [window = QPointer<MainWindow>(this), what, target](const QString& reason) {
+        if (window)
+            window->warn(what + u'\n' + target + u": " + reason + u'.');
+    };
 }
 
 void MainWindow::aboutCommand()
@@ -383,5 +389,6 @@ void MainWindow::aboutCommand()
 
 void MainWindow::updateCheckCommand()
 {
-    Desktop::openUrl(QUrl(m_identity.UpdateCheckURL));
+    Desktop::openUrl(QUrl(m_identity.UpdateCheckURL),
+                     warnIfNotOpened(u"The update page could not be opened."_s, m_identity.UpdateCheckURL));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/AppFolders.h"
+#include "platform/Desktop.h"
 #include "platform/IoError.h"
 #include "run/RunMonitor.h"
+#include "run/RunSession.h"
 #include "settings/ProductIdentity.h"
 #include "settings/ProjectSettings.h"
 #include "ui/MainWindowControls.h"
@@ -34,6 +36,9 @@ public:
     const ProductIdentity& identity() const { return m_identity; }
     const MainWindowControls& controls() const { return m_ui; }
     RunMonitor& runMonitor() { return m_monitor; }
+    RunSession& runSession() { return m_session; }
+    // Whether a run started here is still going: the job commands stay off until it ends.
+    bool isRunGoing() const { return m_runGoing; }
 
     // The settings as the controls show them, and the controls set to show settings.
     ProjectSettings currentSettings() const;
@@ -60,6 +65,7 @@ public Q_SLOTS:
     void loadCommand();
     void saveCommand();
     void runCommand();
+    void stopRunCommand();
     void viewLogCommand();
     void viewOutputCommand();
     void quitCommand();
@@ -70,12 +76,23 @@ public Q_SLOTS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Closing the main window ends the program, as Quit does: no other window stays behind.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void connectControls();
     // The picker's OK: reset, load the chosen file, refresh.
     void loadChosenProject(const QString& projectFilePath);
     void warn(const QString& text);
+    // A handler for the desktop's failure to open target: a warning that starts with what, then
+    // the target and the reason. It outlives the window harmlessly.
+    Desktop::FailureHandler warnIfNotOpened(const QString& what, const QString& target);
+    // The run's part of the window (MainWindowRun.cpp).
+    void setRunGoing(bool going);
+    void showRunProgress(const EngineContract::RunProgress& progress);
+    void runEnded();
+    // A lock file left by an engine that died is removed at start-up and before Run.
+    void clearLeftOverLock(bool atStartUp);
     // The project name as a usable file and folder name; warns and returns false when it is not.
     bool checkProjectName(const QString& purpose);
 
@@ -83,6 +100,8 @@ private:
     ProductIdentity m_identity;
     MainWindowControls m_ui;
     RunMonitor m_monitor;
+    RunSession m_session;
+    bool m_runGoing = false;
     QPointer<ProjectPicker> m_picker;
     QPointer<LogViewer> m_logViewer;
     QPointer<AboutBox> m_about;

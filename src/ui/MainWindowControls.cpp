@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 
 using namespace Qt::StringLiterals;
 
@@ -210,6 +211,8 @@ void buildMenus(QMainWindow* window, MainWindowControls& ui)
     ui.MenuViewLog = menuItem(ui.JobManager, u"MenuViewLog"_s, u"View Log"_s, QKeySequence(Qt::CTRL | Qt::Key_I));
     ui.MenuViewOutput =
         menuItem(ui.JobManager, u"MenuViewOutput"_s, u"View Output"_s, QKeySequence(Qt::CTRL | Qt::Key_O));
+    ui.MenuStopRun = menuItem(ui.JobManager, u"MenuStopRun"_s, u"Stop Run"_s, QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    ui.MenuStopRun->setEnabled(false);
     ui.MenuQuit = menuItem(ui.JobManager, u"MenuQuit"_s, u"Quit"_s, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     ui.MenuUpdateCheck = bar->addAction(u"Check for Updates"_s);
@@ -220,6 +223,23 @@ void buildMenus(QMainWindow* window, MainWindowControls& ui)
     ui.MenuDocumentation =
         menuItem(ui.MenuHelp, u"MenuDocumentation"_s, u"Documentation"_s, QKeySequence(Qt::CTRL | Qt::Key_H));
     ui.MenuAbout = menuItem(ui.MenuHelp, u"MenuAbout"_s, u"About"_s, QKeySequence(Qt::CTRL | Qt::Key_A));
+}
+
+void buildRunStatus(QMainWindow* window, MainWindowControls& ui)
+{
+    QStatusBar* bar = ui.StatusRun = window->statusBar();
+    bar->setObjectName(u"StatusRun"_s);
+    bar->setSizeGripEnabled(false);
+    ui.LabelRunStatus = new QLabel(bar);
+    ui.LabelRunStatus->setObjectName(u"LabelRunStatus"_s);
+    ui.LabelRunStatus->setAccessibleName(u"Run Status"_s);
+    ui.LabelRunStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    bar->addWidget(ui.LabelRunStatus, 1);
+    ui.CommandStopRun = new QPushButton(u"Stop Run"_s, bar);
+    ui.CommandStopRun->setObjectName(u"CommandStopRun"_s);
+    ui.CommandStopRun->setToolTip(u"Stop the running crawl; the reports of what it crawled so far are written"_s);
+    ui.CommandStopRun->setVisible(false);
+    bar->addPermanentWidget(ui.CommandStopRun);
 }
 
 void setTabOrder(const MainWindowControls& ui)
@@ -236,7 +256,7 @@ void setTabOrder(const MainWindowControls& ui)
         ui.CommandViewOutput,         ui.CommandQuit,
         ui.CheckHTMLHelpOutput,       ui.TextHTMLHelpProg,
         ui.ComboHTMLHelpDisplayType,  ui.CheckCreateJavaScriptSearchFacility,
-        ui.TextTOCPrefix,
+        ui.TextTOCPrefix,             ui.CommandStopRun,
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
@@ -251,7 +271,13 @@ QList<QPushButton*> MainWindowControls::jobButtons() const
 
 QList<QAction*> MainWindowControls::shortcutActions() const
 {
-    return {MenuNew, MenuLoad, MenuSave, MenuRun, MenuViewLog, MenuViewOutput, MenuQuit, MenuDocumentation, MenuAbout};
+    return {MenuNew,  MenuLoad,          MenuSave,  MenuRun, MenuViewLog, MenuViewOutput,
+            MenuStopRun, MenuQuit, MenuDocumentation, MenuAbout};
+}
+
+QList<QAction*> MainWindowControls::runBlockedActions() const
+{
+    return {MenuNew, MenuLoad, MenuSave, MenuRun};
 }
 
 void buildMainWindowControls(QMainWindow* window, MainWindowControls& ui)
@@ -272,5 +298,6 @@ void buildMainWindowControls(QMainWindow* window, MainWindowControls& ui)
     buildReportSettings(client, ui);
     buildJobManager(client, ui);
     buildMenus(window, ui);
+    buildRunStatus(window, ui);
     setTabOrder(ui);
 }

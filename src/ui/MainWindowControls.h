@@ -12,6 +12,7 @@ class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QPushButton;
+class QStatusBar;
 
 // The main window's controls, each with its own name as object name.
 struct MainWindowControls
@@ -65,16 +66,24 @@ struct MainWindowControls
     QAction* MenuRun = nullptr;
     QAction* MenuViewLog = nullptr;
     QAction* MenuViewOutput = nullptr;
+    QAction* MenuStopRun = nullptr;
     QAction* MenuQuit = nullptr;
     QAction* MenuUpdateCheck = nullptr;
     QMenu* MenuHelp = nullptr;
     QAction* MenuDocumentation = nullptr;
     QAction* MenuAbout = nullptr;
 
+    // The run's status area below the controls: how a run goes and how it ended, and its Stop button.
+    QStatusBar* StatusRun = nullptr;
+    QLabel* LabelRunStatus = nullptr;
+    QPushButton* CommandStopRun = nullptr;
+
     // The seven job buttons in the order in which they are switched off and on together.
     QList<QPushButton*> jobButtons() const;
     // Every menu command that has a shortcut key.
     QList<QAction*> shortcutActions() const;
+    // The menu commands that change the project or start an engine: off while a run goes on.
+    QList<QAction*> runBlockedActions() const;
 };
 
 // Creates the controls on window at their fixed places, with captions, tool tips, buddies, menus

@@ -53,7 +53,7 @@ void TestRunEndToEnd::runFollowedToViewLogAndViewOutput()
 
     RunMonitor monitor(EngineContract::lockFilePath(folder));
     QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
-    QVERIFY(!startEngine(folder, settings.ProjectName));
+    QVERIFY(startEngine(folder, settings.ProjectName).ok());
     monitor.arm();
     QTRY_VERIFY_WITH_TIMEOUT(site.count("/slow") == 1, 20'000);
     monitor.tick(); // the first look, early: the engine is still at work

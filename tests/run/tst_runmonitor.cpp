@@ -1,5 +1,7 @@
 #include "run/RunMonitor.h"
 
+#include "platform/EngineLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -15,8 +17,9 @@ class TestRunMonitor : public QObject
 private Q_SLOTS:
     void init();
     void startsIdle();
-    void pollsWhileTheLockFileExists();
+    void pollsWhileAnEngineHoldsTheLockFile();
     void lockFileGoneEndsTheRun();
+    void abandonedLockFileEndsTheRun();
     void folderNamedLikeTheLockFileCountsAsAbsent();
     void stopKeepsTheInterval();
     void timerDrivesTheTicks();
@@ -43,13 +46,12 @@ void TestRunMonitor::startsIdle()
     QCOMPARE(monitor.interval(), 12000);
 }
 
-void TestRunMonitor::pollsWhileTheLockFileExists()
+void TestRunMonitor::pollsWhileAnEngineHoldsTheLockFile()
 {
     RunMonitor monitor(m_lock);
     QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
-    QFile lock(m_lock);
-    QVERIFY(lock.open(QIODevice::WriteOnly));
-    lock.close();
+    EngineLock engine;
+    QCOMPARE(engine.acquire(m_lock), QString());
 
     monitor.arm();
     monitor.tick();
@@ -58,7 +60,35 @@ void TestRunMonitor::pollsWhileTheLockFileExists()
     monitor.tick();
     QCOMPARE(monitor.interval(), 60);
     QCOMPARE(finished.count(), 0);
-    QVERIFY(QFile::exists(m_lock)); // the monitor never touches the lock file
+    QVERIFY(QFile::exists(m_lock)); // a held lock file is never touched
+
+    engine.release();
+    monitor.tick();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!monitor.lastRunAbandoned());
+}
+
+void TestRunMonitor::abandonedLockFileEndsTheRun()
+{
+    // The file of an engine that died: there, but held by no one. It is removed, and the run ends
+    // as abandoned; a later run that ends by the book is not.
+    QFile lock(m_lock);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    RunMonitor monitor(m_lock);
+    QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
+    monitor.arm();
+    monitor.tick();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(monitor.lastRunAbandoned());
+    QVERIFY(!QFile::exists(m_lock));
+    QVERIFY(!monitor.isActive());
+    QCOMPARE(monitor.interval(), 12000);
+
+    monitor.arm();
+    monitor.tick();
+    QCOMPARE(finished.count(), 2);
+    QVERIFY(!monitor.lastRunAbandoned());
 }
 
 void TestRunMonitor::lockFileGoneEndsTheRun()
@@ -84,9 +114,8 @@ void TestRunMonitor::folderNamedLikeTheLockFileCountsAsAbsent()
 
 void TestRunMonitor::stopKeepsTheInterval()
 {
-    QFile lock(m_lock);
-    QVERIFY(lock.open(QIODevice::WriteOnly));
-    lock.close();
+    EngineLock engine;
+    QCOMPARE(engine.acquire(m_lock), QString());
     RunMonitor monitor(m_lock);
     monitor.arm();
     monitor.tick();

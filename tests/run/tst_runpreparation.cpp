@@ -24,19 +24,22 @@ void TestRunPreparation::checksTheUrls_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("message");
 
-    const QString startWarning = u"The Start URL must contain the http:// prefix"_s;
-    const QString baseWarning = u"The Base URL must contain the http:// prefix"_s;
+    const QString startWarning = u"The Start URL must contain the http:// or https:// prefix"_s;
+    const QString baseWarning = u"The Base URL must contain the http:// or https:// prefix"_s;
     QTest::newRow("plain") << u"http://shop.example/"_s << QString() << QString();
     QTest::newRow("prefix in capitals") << u"HTTP://shop.example/"_s << QString() << QString();
     QTest::newRow("mixed case") << u"hTtP://x"_s << QString() << QString();
     QTest::newRow("prefix alone") << u"http://"_s << QString() << QString();
-    QTest::newRow("secure scheme") << u"https://shop.example/"_s << QString() << startWarning;
+    QTest::newRow("secure scheme") << u"HTTPS://shop.example/"_s << QString() << QString();
+    QTest::newRow("secure prefix cut short") << u"https:/shop.example/"_s << QString() << startWarning;
+    QTest::newRow("other scheme") << u"ftp://shop.example/"_s << QString() << startWarning;
     QTest::newRow("leading blank") << u" http://shop.example/"_s << QString() << startWarning;
     QTest::newRow("empty start") << QString() << QString() << startWarning;
     QTest::newRow("shorter than prefix") << u"http:/"_s << QString() << startWarning;
     QTest::newRow("base checked") << u"http://a/"_s << u"http://a/docs/"_s << QString();
     QTest::newRow("base of blanks") << u"http://a/"_s << u"  "_s << baseWarning;
-    QTest::newRow("base secure") << u"http://a/"_s << u"https://a/"_s << baseWarning;
+    QTest::newRow("base secure") << u"http://a/"_s << u"https://a/"_s << QString();
+    QTest::newRow("base of another scheme") << u"http://a/"_s << u"file:///a/"_s << baseWarning;
     QTest::newRow("both wrong: start first") << u"ftp://a/"_s << u"ftp://a/"_s << startWarning;
 }
 

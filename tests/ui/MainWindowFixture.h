@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,7 +60,10 @@ public:
             answers.pop_front();
             return answer;
         });
-        Desktop::setRecorderForTesting([this](const QUrl& url) { opened.append(url); });
+        Desktop::setRecorderForTesting([this](const QUrl& url) {
+            opened.append(url);
+            return openFailures.value(url);
+        });
         window = std::make_unique<MainWindow>(m_app.path());
     }
 
@@ -78,6 +82,8 @@ public:
     std::unique_ptr<MainWindow> window;
     std::vector<ShownBox> boxes;
     std::deque<QMessageBox::StandardButton> answers;
+    // Why the desktop fails to open a URL, for those it fails on.
+    QHash<QUrl, QString> openFailures;
     QList<QUrl> opened;
 
 private:

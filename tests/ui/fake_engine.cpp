@@ -1,19 +1,85 @@
 // A stand-in for the crawl engine in window tests. It appends its working folder and arguments to
-// fake-engine.out in its working folder, one per line after a "run" line, and creates the lock file
-// KSW.lok when a file fake-engine.hold is there; the test removes the lock to end the "run".
-#include <filesystem>
-#include <fstream>
+// fake-engine.out in its working folder, one per line after a "run" line. When a file
+// fake-engine.hold is there it "runs": it holds the lock file KSW.lok as the engine does and
+// publishes a progress snapshot every 50 ms with a page more each time, until the test removes
+// fake-engine.hold (it then completes) or SIGTERM arrives (it then stops, unless a file
+// fake-engine.deaf is there, which makes it ignore the signal). It gives up after a minute. A
+// completed run leaves a log with the summary sentence of a crawl of 3 seconds.
+#include "contract/EngineContract.h"
+#include "contract/RunProgress.h"
+#include "platform/EngineLock.h"
+#include "platform/WholeFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t g_stopAsked = 0;
+
+extern "C" void onTerm(int)
+{
+    g_stopAsked = 1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    const std::filesystem::path folder = std::filesystem::current_path();
+    QCoreApplication application(argc, argv);
     {
-        std::ofstream out(folder / "fake-engine.out", std::ios::app);
-        out << "run\n" << folder.string() << '\n';
+        QFile out(QStringLiteral("fake-engine.out"));
+        if (!out.open(QIODevice::Append))
+            return 3;
+        QByteArray text = "run\n" + QDir::currentPath().toUtf8() + '\n';
         for (int i = 1; i < argc; ++i)
-            out << argv[i] << '\n';
+            text += QByteArray(argv[i]) + '\n';
+        out.write(text);
     }
-    if (std::filesystem::exists(folder / "fake-engine.hold"))
-        std::ofstream(folder / "KSW.lok") << "fake\n";
+    if (!QFile::exists(QStringLiteral("fake-engine.hold")))
+        return 0;
+    std::signal(SIGTERM, QFile::exists(QStringLiteral("fake-engine.deaf")) ? SIG_IGN : onTerm);
+
+    EngineLock lock;
+    if (!lock.acquire(QStringLiteral("KSW.lok")).isEmpty())
+        return 3;
+    EngineContract::RunProgress progress;
+    progress.pid = QCoreApplication::applicationPid();
+    QElapsedTimer clock;
+    clock.start();
+    const auto publish = [&] {
+        progress.elapsedMs = clock.elapsed();
+        writeWholeFileAtomically(QStringLiteral("KSW.prg"), EngineContract::progressText(progress));
+    };
+    while (QFile::exists(QStringLiteral("fake-engine.hold")) && !g_stopAsked && clock.elapsed() < 60'000) {
+        ++progress.pagesCrawled;
+        progress.linksChecked += 3;
+        progress.urlsWaiting = 10;
+        publish();
+        QThread::msleep(50);
+    }
+    progress.urlsWaiting = 0;
+    if (g_stopAsked) {
+        progress.state = EngineContract::RunProgress::State::Stopped;
+        progress.reason = QStringLiteral("it was stopped by SIGTERM");
+        publish();
+        return 5;
+    }
+    // A completed run leaves a log with the summary sentence, as the engine does.
+    QDir().mkpath(QStringLiteral("Logs"));
+    QFile log(QStringLiteral("Logs/fake.log"));
+    if (!log.open(QIODevice::WriteOnly) || writeWholeFileAtomically(QStringLiteral("KSW.act"), "fake.log"))
+        return 3;
+    log.write((QStringLiteral("Crawl started\r\n") + EngineContract::summarySentence(QStringLiteral("fake"), 3) +
+               QStringLiteral("\r\nDone.\r\n"))
+                  .toUtf8());
+    log.close();
+    progress.state = EngineContract::RunProgress::State::Completed;
+    publish();
     return 0;
 }

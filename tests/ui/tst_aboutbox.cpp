@@ -56,7 +56,10 @@ private:
 void TestAboutBox::init()
 {
     m_opened.clear();
-    Desktop::setRecorderForTesting([this](const QUrl& url) { m_opened.append(url); });
+    Desktop::setRecorderForTesting([this](const QUrl& url) {
+        m_opened.append(url);
+        return QString();
+    });
     m_mainWindow = std::make_unique<QWidget>();
     m_mainWindow->show();
     m_box = new AboutBox(identity(), m_mainWindow.get());

@@ -339,7 +339,7 @@ void TestMainWindow::menuShortcutsWinInsideTextBoxes()
     QVERIFY(!f.ui().CommandRunJob->isEnabled());
     QTest::keyClick(f.ui().TextProjectName, Qt::Key_F5);
     QCOMPARE(f.boxes.size(), std::size_t(1));
-    QCOMPARE(f.boxes[0].text, u"The Start URL must contain the http:// prefix"_s);
+    QCOMPARE(f.boxes[0].text, u"The Start URL must contain the http:// or https:// prefix"_s);
     QCOMPARE(QApplication::focusWidget(), f.ui().TextStartURL);
 }
 

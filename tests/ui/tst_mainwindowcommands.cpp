@@ -2,9 +2,14 @@
 #include "settings/ProjectFileWriter.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -28,11 +33,15 @@ private Q_SLOTS:
     void runRefusesBadUrlsBeforeWritingAnything();
     void runStartsTheEngineAndTheMonitorFollowsIt();
     void runCancelledLeavesFolderAndFileOnly();
-    void runDuringRunStartsAnotherEngine();
-    void newDuringRunStopsTheMonitorOnly();
+    void jobCommandsStayOffDuringARun();
+    void progressShowsAndStopEndsTheRun();
+    void deadEngineGivesTheWindowBack();
+    void engineDeafToStopIsEnded();
+    void leftOverLockIsClearedAtStartUp();
     void missingEngineIsReportedAndButtonsComeBack();
     void viewOutputOpensTheReportFolder();
     void webCommandsOpenTheirAddresses();
+    void desktopFailuresAreReported();
     void quitClosesTheWindow();
 
 private:
@@ -119,12 +128,12 @@ void TestMainWindowCommands::runRefusesBadUrlsBeforeWritingAnything_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("warning");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("secure start") << u"https://a/"_s << QString() << u"The Start URL must contain the http:// prefix"_s
-                                  << u"TextStartURL"_s;
-    QTest::newRow("both wrong") << u""_s << u"x"_s << u"The Start URL must contain the http:// prefix"_s
+    QTest::newRow("other scheme") << u"ftp://a/"_s << QString()
+                                  << u"The Start URL must contain the http:// or https:// prefix"_s << u"TextStartURL"_s;
+    QTest::newRow("both wrong") << u""_s << u"x"_s << u"The Start URL must contain the http:// or https:// prefix"_s
                                 << u"TextStartURL"_s;
-    QTest::newRow("base of blanks") << u"http://a/"_s << u" "_s << u"The Base URL must contain the http:// prefix"_s
-                                    << u"TextBaseURL"_s;
+    QTest::newRow("base of blanks") << u"https://a/"_s << u" "_s
+                                    << u"The Base URL must contain the http:// or https:// prefix"_s << u"TextBaseURL"_s;
 }
 
 void TestMainWindowCommands::runRefusesBadUrlsBeforeWritingAnything()
@@ -181,12 +190,16 @@ void TestMainWindowCommands::runStartsTheEngineAndTheMonitorFollowsIt()
     f.window->runMonitor().tick();
     QCOMPARE(f.window->runMonitor().interval(), 60);
     QVERIFY(!f.ui().CommandNewJob->isEnabled());
-    QVERIFY(QFile::remove(f.path(u"KSW.lok"_s)));
-    f.window->runMonitor().tick();
+    QVERIFY(QFile::remove(f.path(u"fake-engine.hold"_s))); // the engine completes and leaves
+    QTRY_VERIFY(!f.window->runMonitor().isActive());
     for (QPushButton* button : f.ui().jobButtons())
         QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
-    QVERIFY(!f.window->runMonitor().isActive());
     QCOMPARE(f.window->runMonitor().interval(), 12000);
+    QVERIFY(!QFile::exists(f.path(u"KSW.lok"_s)));
+    // How it ended, from the log's summary and the last progress snapshot.
+    QVERIFY2(f.ui().LabelRunStatus->text().startsWith(u"Crawl completed in 3 seconds: "_s),
+             qPrintable(f.ui().LabelRunStatus->text()));
+    QVERIFY2(f.ui().LabelRunStatus->text().endsWith(u", 0 broken links"_s), qPrintable(f.ui().LabelRunStatus->text()));
 }
 
 void TestMainWindowCommands::runCancelledLeavesFolderAndFileOnly()
@@ -210,7 +223,7 @@ void TestMainWindowCommands::runCancelledLeavesFolderAndFileOnly()
     QVERIFY(!QFile::exists(f.path(u"fake-engine.out"_s)));
 }
 
-void TestMainWindowCommands::runDuringRunStartsAnotherEngine()
+void TestMainWindowCommands::jobCommandsStayOffDuringARun()
 {
     MainWindowFixture f;
     f.window->show();
@@ -220,33 +233,106 @@ void TestMainWindowCommands::runDuringRunStartsAnotherEngine()
     f.ui().CommandRunJob->click();
     QTRY_VERIFY(QFile::exists(f.path(u"KSW.lok"_s)));
     f.window->runMonitor().tick();
-    QCOMPARE(f.window->runMonitor().interval(), 60);
 
-    QTest::keyClick(f.window.get(), Qt::Key_F5); // the menu works while the buttons are off
-    QCOMPARE(f.boxes.size(), std::size_t(2));
-    QCOMPARE(f.window->runMonitor().interval(), 12000);
-    QTRY_COMPARE(contentOf(f.path(u"fake-engine.out"_s)).count("run\n"), qsizetype(2));
+    // Neither the shortcuts nor the refresh on leaving a box bring a job command back.
+    f.ui().TextStartURL->setFocus();
+    f.ui().TextProjectName->setFocus();
+    f.ui().CheckHTMLHelpOutput->toggle();
+    for (QPushButton* button : f.ui().jobButtons())
+        QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    QTest::keyClick(f.window.get(), Qt::Key_F5);
+    QTest::keyClick(f.window.get(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.boxes.size(), std::size_t(1)); // the Run question only
+    QCOMPARE(f.ui().TextProjectName->text(), u"shop"_s);
+    QVERIFY(f.window->runMonitor().isActive());
+    QTest::qWait(200);
+    QCOMPARE(contentOf(f.path(u"fake-engine.out"_s)).count("run\n"), qsizetype(1));
 }
 
-void TestMainWindowCommands::newDuringRunStopsTheMonitorOnly()
+void TestMainWindowCommands::progressShowsAndStopEndsTheRun()
 {
     MainWindowFixture f;
     f.window->show();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
     installFakeEngine(f, true);
     fillRunnableProject(f, u"shop"_s);
-    f.ui().TextTOCPrefix->setText(u"Shop: "_s);
+    QVERIFY(!f.ui().MenuStopRun->isEnabled());
+    QVERIFY(!f.ui().CommandStopRun->isVisible());
+    f.ui().CommandRunJob->click();
+    QVERIFY(f.ui().CommandStopRun->isVisible());
+
+    // Progress shows while the monitor still waits for its first look, and it moves.
+    QTRY_VERIFY(f.ui().LabelRunStatus->text().startsWith(u"Crawling: "_s));
+    const QString first = f.ui().LabelRunStatus->text();
+    QTRY_VERIFY(f.ui().LabelRunStatus->text() != first);
+    QCOMPARE(f.window->runMonitor().interval(), 12000);
+
+    QTest::keyClick(f.ui().TextStartURL, Qt::Key_F5, Qt::ShiftModifier); // the box does not claim it
+    QVERIFY(!f.ui().CommandStopRun->isEnabled());
+    QTRY_VERIFY(!f.window->runMonitor().isActive());
+    for (QPushButton* button : f.ui().jobButtons())
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    QCOMPARE(f.ui().LabelRunStatus->text(), u"The crawl did not complete: it was stopped by SIGTERM"_s);
+    QVERIFY(!f.ui().CommandStopRun->isVisible());
+    QVERIFY(f.ui().MenuRun->isEnabled());
+    QCOMPARE(f.boxes.size(), std::size_t(1)); // no warning: the stop was asked for
+    QVERIFY(!QFile::exists(f.path(u"KSW.lok"_s)));
+}
+
+void TestMainWindowCommands::deadEngineGivesTheWindowBack()
+{
+    MainWindowFixture f;
+    installFakeEngine(f, true);
+    fillRunnableProject(f, u"shop"_s);
     f.ui().CommandRunJob->click();
     QTRY_VERIFY(QFile::exists(f.path(u"KSW.lok"_s)));
+    f.window->runMonitor().tick();
+    QCOMPARE(f.window->runMonitor().interval(), 60);
 
-    QTest::keyClick(f.window.get(), Qt::Key_N, Qt::ControlModifier);
-    QVERIFY(!f.window->runMonitor().isActive());
-    for (QPushButton* button : {f.ui().CommandNewJob, f.ui().CommandLoadJob, f.ui().CommandQuit})
-        QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
-    QVERIFY(!f.ui().CommandRunJob->isEnabled()); // follows the refresh: the name is empty now
-    ProjectSettings expected = defaultProjectSettings(f.window->identity());
-    expected.TOCPrefix = u"Shop: "_s;
-    QCOMPARE(f.window->currentSettings(), expected);
+    // Killed with the lock file in place: the next look finds it held by no one.
+    QVERIFY(::kill(pid_t(f.window->runSession().pid()), SIGKILL) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->runMonitor().isActive(), 2000);
+    for (QPushButton* button : f.ui().jobButtons())
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(!QFile::exists(f.path(u"KSW.lok"_s)));
+    QCOMPARE(f.boxes.size(), std::size_t(2));
+    QCOMPARE(f.boxes[1].icon, QMessageBox::Warning);
+    QCOMPARE(f.boxes[1].text, u"The crawl engine stopped without finishing. The log so far is in View Log."_s);
+    QVERIFY(f.ui().LabelRunStatus->text().startsWith(u"The crawl did not complete: "_s));
+
+    // The next run starts and is followed as usual.
+    f.ui().CommandRunJob->click();
+    QTRY_COMPARE(contentOf(f.path(u"fake-engine.out"_s)).count("run\n"), qsizetype(2));
+    QVERIFY(f.window->isRunGoing());
+}
+
+void TestMainWindowCommands::engineDeafToStopIsEnded()
+{
+    MainWindowFixture f;
+    installFakeEngine(f, true);
+    writeFile(f.path(u"fake-engine.deaf"_s), {});
+    fillRunnableProject(f, u"shop"_s);
+    f.ui().CommandRunJob->click();
+    QTRY_VERIFY(QFile::exists(f.path(u"KSW.lok"_s)));
+    QTRY_VERIFY(f.window->runSession().progress().has_value());
+    f.ui().MenuStopRun->trigger();
+    // After the grace period the engine is ended; its lock file then counts as abandoned.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->runMonitor().isActive(), RunSession::StopGraceMs + 5000);
+    QVERIFY2(f.ui().LabelRunStatus->text().contains(u"did not stop when asked and was ended"_s),
+             qPrintable(f.ui().LabelRunStatus->text()));
+    QVERIFY(f.ui().CommandNewJob->isEnabled());
+    QCOMPARE(f.boxes.size(), std::size_t(1));
+}
+
+void TestMainWindowCommands::leftOverLockIsClearedAtStartUp()
+{
+    QTemporaryDir app;
+    QVERIFY(app.isValid());
+    writeFile(app.filePath(u"KSW.lok"_s), "left by an engine that died\n");
+    MainWindow window(app.path());
+    QVERIFY(!QFile::exists(app.filePath(u"KSW.lok"_s)));
+    QVERIFY(window.controls().LabelRunStatus->text().contains(u"was removed"_s));
 }
 
 void TestMainWindowCommands::missingEngineIsReportedAndButtonsComeBack()
@@ -284,6 +370,33 @@ void TestMainWindowCommands::webCommandsOpenTheirAddresses()
     f.ui().MenuDocumentation->trigger();
     QCOMPARE(f.opened, (QList<QUrl>{QUrl(f.window->identity().UpdateCheckURL),
                                     QUrl::fromLocalFile(f.folder() + u"/Kestrow.chm"_s)}));
+}
+
+void TestMainWindowCommands::desktopFailuresAreReported()
+{
+    MainWindowFixture f;
+    const QUrl help = QUrl::fromLocalFile(f.folder() + u"/Kestrow.chm"_s);
+    const QUrl pages = QUrl::fromLocalFile(f.folder() + u"/help/index.html"_s);
+    const QString noProgram = u"no program on this desktop is set up to open it"_s;
+    f.openFailures = {{QUrl(f.window->identity().UpdateCheckURL), noProgram}, {help, noProgram}};
+
+    f.ui().MenuUpdateCheck->trigger();
+    QCOMPARE(f.boxes.size(), std::size_t(1));
+    QCOMPARE(f.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(f.boxes[0].text, u"The update page could not be opened.\n"_s + f.window->identity().UpdateCheckURL +
+                                  u": " + noProgram + u'.');
+
+    // No viewer for the compiled help: its pages open in the browser instead, and only when they
+    // cannot either is there a warning.
+    f.ui().MenuDocumentation->trigger();
+    QCOMPARE(f.opened.mid(1), (QList<QUrl>{help, pages}));
+    QCOMPARE(f.boxes.size(), std::size_t(1));
+    f.openFailures.insert(pages, u"it does not exist or cannot be reached"_s);
+    f.ui().MenuDocumentation->trigger();
+    QCOMPARE(f.boxes.size(), std::size_t(2));
+    QVERIFY2(f.boxes[1].text.startsWith(u"The documentation could not be opened.\n"_s + QDir::toNativeSeparators(
+                                            f.folder() + u"/help/index.html"_s)),
+             qPrintable(f.boxes[1].text));
 }
 
 void TestMainWindowCommands::quitClosesTheWindow()

@@ -51,7 +51,7 @@ private Q_SLOTS:
     void viewLogReadsOncePerOpening();
     void aboutOpensFromATextBox();
     void quitClosesEveryWindow();
-    void closingTheMainWindowLeavesTheLogViewerOpen();
+    void closingTheMainWindowClosesTheOtherWindows();
 };
 
 void TestMainWindowWindows::loadListsOnceAndLoadsTheChosenProject()
@@ -191,15 +191,20 @@ void TestMainWindowWindows::quitClosesEveryWindow()
     QVERIFY(!f.window->isVisible());
 }
 
-void TestMainWindowWindows::closingTheMainWindowLeavesTheLogViewerOpen()
+void TestMainWindowWindows::closingTheMainWindowClosesTheOtherWindows()
 {
+    // Closed from its title bar, the main window ends the program as Quit does: no window of the
+    // program stays behind without a way back.
     MainWindowFixture f;
     f.window->show();
     f.ui().MenuViewLog->trigger();
-    QPointer<LogViewer> viewer = f.window->logViewer();
+    f.ui().MenuLoad->trigger();
+    const QPointer<LogViewer> viewer = f.window->logViewer();
+    const QPointer<ProjectPicker> picker = f.window->projectPicker();
+    QVERIFY(viewer && viewer->isVisible() && picker && picker->isVisible());
     f.window->close();
-    QTest::qWait(20);
-    QVERIFY(viewer && viewer->isVisible());
+    QTRY_VERIFY(!viewer || !viewer->isVisible());
+    QVERIFY(!picker || !picker->isVisible());
 }
 
 QTEST_MAIN(TestMainWindowWindows)

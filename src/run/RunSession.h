@@ -1,0 +1,62 @@
+#pragma once
+
+#include "contract/RunProgress.h"
+#include "run/RunEndText.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+// One run of the engine as the job manager follows it, beside the run monitor (which alone decides
+// when the run is over): its progress snapshot read about twice a second, a stop asked for and, if
+// the engine does not stop in time, forced, and the account of how it ended.
+class RunSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ProgressPollMs = 500;
+    // How long a stopping engine has to write its reports before it is ended.
+    static constexpr int StopGraceMs = 10'000;
+
+    // workFolder holds the lock file, the snapshot and the log pointer.
+    explicit RunSession(const QString& workFolder, QObject* parent = nullptr);
+
+    // Starts following the engine with process id pid (> 0), forgetting any earlier run.
+    void begin(qint64 pid);
+    bool isActive() const { return m_pid > 0; }
+    qint64 pid() const { return m_pid; }
+    bool stopRequested() const { return m_stopRequested; }
+
+    // Asks the engine to stop; ends it when it still holds the lock file StopGraceMs later. False
+    // when it could not be asked (it has just ended, or the system has no way to ask).
+    bool requestStop();
+    // The run is over (the monitor found the lock file gone, or abandoned): stops following it and
+    // returns the line that says how it ended.
+    QString end(bool lockAbandoned);
+
+    // This run's latest snapshot, if the engine has published one.
+    const std::optional<EngineContract::RunProgress>& progress() const { return m_progress; }
+    // One look at the snapshot file; progressChanged() when it holds something new of this run.
+    void pollProgress();
+
+Q_SIGNALS:
+    void progressChanged(const EngineContract::RunProgress& progress);
+
+private:
+    void forceStop();
+
+    QString m_workFolder;
+    qint64 m_pid = 0;
+    bool m_stopRequested = false;
+    bool m_forced = false;
+    std::optional<EngineContract::RunProgress> m_progress;
+    QTimer m_progressTimer;
+    QTimer m_graceTimer;
+};
+
+// The last bytes of the engine's latest log (the log pointer's file), enough for its closing lines
+// and summary sentence, as text in the system code page; empty when there is none.
+QString readLatestLogTail();

@@ -1,0 +1,126 @@
+// The main window's run: the Run and Stop Run commands, and the status area that shows how a run
+// goes and how it ended.
+#include "MainWindow.h"
+
+#include "contract/EngineContract.h"
+#include "platform/EngineLock.h"
+#include "run/EngineLauncher.h"
+#include "run/RunEndText.h"
+#include "run/RunPreparation.h"
+#include "settings/ProjectFileWriter.h"
+#include "ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+void MainWindow::runCommand()
+{
+    if (m_runGoing)
+        return; // the commands are off during a run; a queued trigger may still arrive
+    if (const auto problem = checkRunUrls(m_ui.TextStartURL->text(), m_ui.TextBaseURL->text())) {
+        warn(problem->message);
+        (problem->field == UrlProblem::Field::StartURL ? m_ui.TextStartURL : m_ui.TextBaseURL)->setFocus();
+        return;
+    }
+    if (!checkProjectName(u"The project cannot be run"_s))
+        return;
+    const QString name = m_ui.TextProjectName->text();
+    if (const IoStatus status = createReportFolder(m_folders.workFolder, name)) {
+        warn(u"The report folder could not be created.\n"_s + status->describe());
+        return;
+    }
+    if (const IoStatus status = saveProjectFile(currentSettings(), m_identity)) {
+        warn(u"The project file could not be saved.\n"_s + status->describe());
+        return;
+    }
+    if (!MessageBoxes::confirm(this, m_identity.AppTitle,
+                               u"Run "_s + m_identity.AppTitle +
+                                   u" with these options?\r\nNote that existing files in the Reports folder for this "
+                                   u"project may be overwritten!"))
+        return;
+
+    clearLeftOverLock(false);
+    DisableJobButtons();
+    m_monitor.arm();
+    const IoResult<qint64> started = startEngine(m_folders.engineFolder, name);
+    if (!started.ok()) {
+        warn(u"The crawl engine could not be started.\n"_s + started.error().describe());
+        // Nothing was started: look at once, so the buttons come back unless another engine's lock
+        // file is still there to watch.
+        m_monitor.tick();
+        return;
+    }
+    m_session.begin(started.value());
+    setRunGoing(true);
+    m_ui.LabelRunStatus->setText(u"Crawl started; waiting for the engine's first progress report."_s);
+}
+
+void MainWindow::stopRunCommand()
+{
+    if (!m_runGoing)
+        return;
+    if (!m_session.requestStop()) {
+        warn(u"The crawl engine could not be asked to stop: it has already ended, or this system cannot signal it."_s);
+        return;
+    }
+    m_ui.CommandStopRun->setEnabled(false);
+    m_ui.MenuStopRun->setEnabled(false);
+    m_ui.LabelRunStatus->setText(u"Stopping: the engine is writing the reports of what it has crawled."_s);
+    // The lock file is looked at from now on, not only after the first 12 seconds, so a stopped run
+    // gives the buttons back as soon as its engine has left.
+    if (m_monitor.isActive() && m_monitor.interval() == RunMonitor::FirstLookMs)
+        m_monitor.tick();
+}
+
+void MainWindow::setRunGoing(bool going)
+{
+    m_runGoing = going;
+    for (QAction* action : m_ui.runBlockedActions())
+        action->setEnabled(!going);
+    m_ui.MenuStopRun->setEnabled(going);
+    m_ui.CommandStopRun->setEnabled(going);
+    m_ui.CommandStopRun->setVisible(going);
+}
+
+void MainWindow::showRunProgress(const EngineContract::RunProgress& progress)
+{
+    if (m_runGoing && !m_session.stopRequested() && progress.state == EngineContract::RunProgress::State::Running)
+        m_ui.LabelRunStatus->setText(runProgressText(progress));
+}
+
+void MainWindow::runEnded()
+{
+    const bool abandoned = m_monitor.lastRunAbandoned();
+    if (!m_session.isActive()) {
+        // A run this window did not start (or one whose engine never started) ends quietly.
+        if (abandoned)
+            m_ui.LabelRunStatus->setText(u"A crawl engine stopped without finishing; its lock file was removed."_s);
+        return;
+    }
+    const bool stopRequested = m_session.stopRequested();
+    m_ui.LabelRunStatus->setText(m_session.end(abandoned));
+    setRunGoing(false); // the monitor has given all seven job buttons back already
+    if (abandoned && !stopRequested)
+        warn(u"The crawl engine stopped without finishing. The log so far is in View Log."_s);
+}
+
+void MainWindow::clearLeftOverLock(bool atStartUp)
+{
+    const QString lock = EngineContract::lockFilePath(m_folders.workFolder);
+    switch (clearAbandonedEngineLock(lock)) {
+    case EngineLockState::Abandoned:
+        m_ui.LabelRunStatus->setText(
+            u"A lock file left by a crawl engine that stopped without finishing was removed; the log of that run is in View Log."_s);
+        break;
+    case EngineLockState::Held:
+        if (atStartUp)
+            m_ui.LabelRunStatus->setText(u"A crawl engine is at work in this folder, started before Kestrow."_s);
+        break;
+    case EngineLockState::Absent:
+        break;
+    }
+}
