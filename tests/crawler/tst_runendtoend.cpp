@@ -1,6 +1,7 @@
 // The job manager's Run on the real engine: the Run command's steps start KSW on a local site, the
 // run monitor gives the job buttons back once the lock file is gone, View Log reads the crawl as
-// completed with its time, and the report folder that View Output opens holds the main page.
+// completed with its time, and the report folder that View Output opens holds the main page. The
+// run followed as the window follows it: its progress, Stop, and an engine killed mid-crawl.
 #include "SiteServer.h"
 
 #include "contract/EngineContract.h"
@@ -8,6 +9,7 @@
 #include "run/LogSummary.h"
 #include "run/RunMonitor.h"
 #include "run/RunPreparation.h"
+#include "run/RunSession.h"
 #include "settings/ProjectFileWriter.h"
 
 #include <QDir>
@@ -15,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -24,7 +28,69 @@ class TestRunEndToEnd : public QObject
 
 private Q_SLOTS:
     void runFollowedToViewLogAndViewOutput();
+    void progressGrowsToTheReportsTotals();
+    void stopMidCrawlLeavesAnUnfinishedReport();
+    void engineKilledMidCrawlThenRunAgain();
 };
+
+namespace {
+
+// A site of pages that answer slowly, so a crawl of it takes a few seconds: each page links to the
+// next two and, every tenth, to a page that is gone.
+void serveSlowSite(SiteServer& site, int pages)
+{
+    for (int i = 0; i < pages; ++i) {
+        QByteArray html = "<title>Page " + QByteArray::number(i) + "</title>";
+        for (int next : {i + 1, i + 2}) {
+            if (next < pages)
+                html += "<a href=\"/p" + QByteArray::number(next) + "\">next</a>";
+        }
+        if (i % 10 == 0)
+            html += "<a href=\"/gone" + QByteArray::number(i) + "\">gone</a>";
+        SiteResponse page = SiteResponse::html(html);
+        page.delayMs = 25;
+        site.route(i == 0 ? QByteArray("/") : QByteArray("/p" + QByteArray::number(i)), page);
+    }
+}
+
+// An application folder with the real engine and a project on site, as the Run command leaves it.
+class RunFolder
+{
+public:
+    explicit RunFolder(const QString& startUrl) : m_previous(QDir::currentPath())
+    {
+        QVERIFY(m_application.isValid());
+        QVERIFY(QFile::link(QStringLiteral(KSW_EXECUTABLE), EngineContract::engineExecutablePath(folder())));
+        QVERIFY(QDir::setCurrent(folder()));
+        const ProductIdentity identity = productIdentity();
+        settings = defaultProjectSettings(identity);
+        settings.ProjectName = u"local site"_s;
+        settings.StartURL = startUrl;
+        QVERIFY(!createReportFolder(folder(), settings.ProjectName));
+        QVERIFY(!saveProjectFile(settings, identity));
+    }
+    ~RunFolder() { QDir::setCurrent(m_previous); }
+
+    QString folder() const { return m_application.path(); }
+    QString reportPage() const
+    {
+        QFile file(EngineContract::reportFolderPath(folder(), settings.ProjectName) + u"/default.htm"_s);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    qint64 start() const
+    {
+        const IoResult<qint64> started = startEngine(folder(), settings.ProjectName);
+        return started.ok() ? started.value() : 0;
+    }
+
+    ProjectSettings settings;
+
+private:
+    QTemporaryDir m_application;
+    QString m_previous;
+};
+
+} // namespace
 
 void TestRunEndToEnd::runFollowedToViewLogAndViewOutput()
 {
@@ -69,6 +135,113 @@ void TestRunEndToEnd::runFollowedToViewLogAndViewOutput()
     const QString reports = EngineContract::reportFolderPath(folder, settings.ProjectName);
     QVERIFY(QFile::exists(reports + u'/' + EngineContract::reportMainPage()));
     QVERIFY(QFile(reports + u'/' + EngineContract::reportMainPage()).size() > 0);
+}
+
+void TestRunEndToEnd::progressGrowsToTheReportsTotals()
+{
+    SiteServer site;
+    QVERIFY(site.listen());
+    serveSlowSite(site, 400);
+    RunFolder run(site.url(u"/"_s));
+    RunMonitor monitor(EngineContract::lockFilePath(run.folder()));
+    RunSession session(run.folder());
+    QList<EngineContract::RunProgress> seen;
+    connect(&session, &RunSession::progressChanged, this,
+            [&seen](const EngineContract::RunProgress& progress) { seen.append(progress); });
+    QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
+    const qint64 pid = run.start();
+    QVERIFY(pid > 0);
+    session.begin(pid);
+    monitor.arm();
+    QTRY_VERIFY_WITH_TIMEOUT(session.progress(), 20'000);
+    monitor.tick(); // early, not 12 seconds on: the engine is at work
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60'000);
+    const QString ended = session.end(monitor.lastRunAbandoned());
+
+    // Several snapshots while it ran, each count growing, ending at the report's totals.
+    QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
+    for (qsizetype i = 1; i < seen.size(); ++i) {
+        QVERIFY(seen[i].pagesCrawled >= seen[i - 1].pagesCrawled);
+        QVERIFY(seen[i].linksChecked >= seen[i - 1].linksChecked);
+        QVERIFY(seen[i].brokenLinks >= seen[i - 1].brokenLinks);
+        QVERIFY(seen[i].elapsedMs >= seen[i - 1].elapsedMs);
+    }
+    const EngineContract::RunProgress& last = seen.last();
+    QCOMPARE(last.state, EngineContract::RunProgress::State::Completed);
+    QCOMPARE(last.pagesCrawled, 400);
+    QCOMPARE(last.brokenLinks, 40);
+    QCOMPARE(last.linksChecked, 440);
+    const QString report = run.reportPage();
+    QVERIFY(report.contains(u"<th>Pages crawled</th><td class=\"u\">400</td>"_s));
+    QVERIFY2(ended.startsWith(u"Crawl completed in "_s) && ended.endsWith(u": 400 pages, 40 broken links"_s),
+             qPrintable(ended));
+}
+
+void TestRunEndToEnd::stopMidCrawlLeavesAnUnfinishedReport()
+{
+    SiteServer site;
+    QVERIFY(site.listen());
+    serveSlowSite(site, 2000);
+    RunFolder run(site.url(u"/"_s));
+    RunMonitor monitor(EngineContract::lockFilePath(run.folder()));
+    RunSession session(run.folder());
+    QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
+    const qint64 pid = run.start();
+    QVERIFY(pid > 0);
+    session.begin(pid);
+    monitor.arm();
+    QTRY_VERIFY_WITH_TIMEOUT(session.progress() && session.progress()->pagesCrawled >= 20, 30'000);
+    QVERIFY(session.requestStop());
+    monitor.tick();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunSession::StopGraceMs);
+    QVERIFY(!monitor.lastRunAbandoned()); // it left by its own way out, in time
+    QCOMPARE(session.end(false), u"The crawl did not complete: it was stopped by SIGTERM"_s);
+
+    QVERIFY(!QFile::exists(EngineContract::lockFilePath(run.folder())));
+    QVERIFY(!readLatestLog().contains(EngineContract::completionPhrase()));
+    QVERIFY(logViewForLog(readLatestLog()).status->endsWith(u"Web Crawling Completed?: No"_s));
+    const QString report = run.reportPage();
+    QVERIFY2(report.contains(u"This crawl did not complete: it was stopped by SIGTERM"_s), qPrintable(report.left(3000)));
+    QVERIFY(site.count("/p1999") == 0); // it stopped long before the end
+}
+
+void TestRunEndToEnd::engineKilledMidCrawlThenRunAgain()
+{
+    SiteServer site;
+    QVERIFY(site.listen());
+    serveSlowSite(site, 2000);
+    RunFolder run(site.url(u"/"_s));
+    RunMonitor monitor(EngineContract::lockFilePath(run.folder()));
+    RunSession session(run.folder());
+    QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
+    const qint64 pid = run.start();
+    QVERIFY(pid > 0);
+    session.begin(pid);
+    monitor.arm();
+    QTRY_VERIFY_WITH_TIMEOUT(session.progress() && session.progress()->pagesCrawled >= 5, 30'000);
+    monitor.tick();
+    QCOMPARE(monitor.interval(), RunMonitor::PollMs);
+    QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QVERIFY(monitor.lastRunAbandoned());
+    QVERIFY(!QFile::exists(EngineContract::lockFilePath(run.folder())));
+    QVERIFY(session.end(true).startsWith(u"The crawl did not complete: the crawl engine stopped without finishing"_s));
+
+    // The next run on a small site is not held up by anything the killed one left.
+    SiteServer small;
+    QVERIFY(small.listen());
+    small.page("/", "<title>Home</title>");
+    run.settings.StartURL = small.url(u"/"_s);
+    QVERIFY(!saveProjectFile(run.settings, productIdentity()));
+    const qint64 second = run.start();
+    QVERIFY(second > 0);
+    session.begin(second);
+    monitor.arm();
+    QTRY_VERIFY_WITH_TIMEOUT(session.progress(), 20'000);
+    monitor.tick();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 30'000);
+    QVERIFY(!monitor.lastRunAbandoned());
+    QVERIFY2(session.end(false).startsWith(u"Crawl completed in "_s), qPrintable(readLatestLog()));
 }
 
 QTEST_GUILESS_MAIN(TestRunEndToEnd)
