@@ -126,7 +126,8 @@ QString engineHelpText(const QString& programName)
            u"  2  the project file is missing, unreadable or holds a setting that cannot be used\n"
            u"  3  the lock file, the log or a report could not be written\n"
            u"  4  the start page could not be fetched\n"
-           u"  5  interrupted by SIGINT or SIGTERM\n";
+           u"  5  stopped by SIGINT or SIGTERM; the reports of what was crawled are written, marked\n"
+           u"     as unfinished\n";
 }
 
 QString engineVersionText()

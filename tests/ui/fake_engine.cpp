@@ -1,5 +1,6 @@
 // A stand-in for the crawl engine in window tests. It appends its working folder and arguments to
-// fake-engine.out in its working folder, one per line after a "run" line. When a file
+// fake-engine.out in its working folder, one per line after a "run" line, and where its standard
+// output and error lead to fake-engine.output (on Linux). When a file
 // fake-engine.hold is there it "runs": it holds the lock file KSW.lok as the engine does and
 // publishes a progress snapshot every 50 ms with a page more each time, until the test removes
 // fake-engine.hold (it then completes) or SIGTERM arrives (it then stops, unless a file
@@ -40,6 +41,13 @@ int main(int argc, char* argv[])
         for (int i = 1; i < argc; ++i)
             text += QByteArray(argv[i]) + '\n';
         out.write(text);
+    }
+    {
+        // Where its output goes, for the test that it goes nowhere.
+        QFile out(QStringLiteral("fake-engine.output"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/1")).toUtf8() + '\n' +
+                      QFile::symLinkTarget(QStringLiteral("/proc/self/fd/2")).toUtf8() + '\n');
     }
     if (!QFile::exists(QStringLiteral("fake-engine.hold")))
         return 0;

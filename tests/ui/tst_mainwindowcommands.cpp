@@ -186,6 +186,9 @@ void TestMainWindowCommands::runStartsTheEngineAndTheMonitorFollowsIt()
     QTRY_VERIFY(QFile::exists(f.path(u"KSW.lok"_s)));
     QCOMPARE(contentOf(f.path(u"fake-engine.out"_s)),
              "run\n" + QDir(f.folder()).canonicalPath().toUtf8() + "\n--c=my 'big' shop.ini\n");
+#ifdef Q_OS_LINUX
+    QCOMPARE(contentOf(f.path(u"fake-engine.output"_s)), QByteArray("/dev/null\n/dev/null\n")); // not a terminal
+#endif
 
     f.window->runMonitor().tick();
     QCOMPARE(f.window->runMonitor().interval(), 60);
