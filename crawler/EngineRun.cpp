@@ -133,7 +133,7 @@ ExitStatus Run::execute()
         return fail(ExitStatus::FileError, u"cannot use the engine's store: "_s + opened->describe());
 
     const CurlGlobal curl;
-    Crawler crawler(config, options.limits, log, stores);
+    Crawler crawler(config, options.limits, log, stores, options.checkFragments);
     log.line(u"Crawl started"_s);
     switch (crawler.run()) {
     case Crawler::Outcome::Interrupted:
@@ -152,6 +152,8 @@ ExitStatus Run::execute()
     input.seconds = clock.elapsed() / 1000;
     input.pagesCrawled = crawler.pagesCrawled();
     input.requestsMade = crawler.requestsMade();
+    input.linksRechecked = crawler.linksRechecked();
+    input.linksRecovered = crawler.linksRecovered();
     if (const IoStatus written = writeReports(config.outputDir, input))
         return fail(ExitStatus::FileError, u"cannot write the reports: "_s + written->describe());
     if (StopSignals::requested())
