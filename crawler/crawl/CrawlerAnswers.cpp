@@ -144,8 +144,8 @@ bool Crawler::handleBusy(UrlId id, const FetchResult& result)
     const qint64 limitMs = qint64(m_limits.maxRetryAfterSeconds) * 1000;
     const std::optional<qint64> asked = retryAfterSeconds(result.retryAfter, QDateTime::currentDateTimeUtc());
     const bool tooLong = asked && *asked > m_limits.maxRetryAfterSeconds;
-    const qint64 waitMs =
-        asked ? qMin(*asked * 1000, limitMs) : qMin(qint64(FirstBackoffMs) << qMin(origin.busyInARow, 20), limitMs);
+    const qint64 waitMs = asked ? qMin(*asked, qint64(m_limits.maxRetryAfterSeconds)) * 1000 // no overflow
+                                : qMin(qint64(FirstBackoffMs) << qMin(origin.busyInARow, 20), limitMs);
     ++origin.busyInARow;
     waitForOrigin(origin, waitMs);
     const QString answer = result.status == 429 ? u"429 Too Many Requests"_s : u"HTTP 503"_s;
