@@ -138,11 +138,12 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     const qsizetype bytes = qsizetype(size * count);
     FetchResult& r = transfer->result;
     const bool html = isHtmlMediaType(r.contentType);
-    if (!transfer->saveTo.isEmpty() && !html && !transfer->mayBeBlocked)
+    const bool toFile = !transfer->saveTo.isEmpty() && !html;
+    if (toFile && !transfer->mayBeBlocked)
         return saveBody(*transfer, data, bytes) ? size * count : 0;
-    qint64 cap = transfer->bodyOnlyIfHtml && !html ? 0 : transfer->bodyCap;
+    qint64 cap = (transfer->bodyOnlyIfHtml && !html) || toFile ? 0 : transfer->bodyCap;
     if (transfer->mayBeBlocked)
-        cap = qMax(cap, qint64(BlockedAnswerBodyBytes)); // the start of a possible challenge page
+        cap = qMax(cap, qint64(BlockedAnswerBodyBytes)); // the start of a possible challenge page, not a copy
     if (r.body.isEmpty() && cap > 0) {
         // One buffer of the announced size, rather than one that grows and is copied as bytes come.
         curl_off_t length = -1;
