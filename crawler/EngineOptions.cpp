@@ -2,6 +2,7 @@
 
 #include "contract/EngineContract.h"
 #include "settings/ProductIdentity.h"
+#include "web/RobotsTxt.h"
 
 #include <algorithm>
 
@@ -9,39 +10,56 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The engine's numeric options: what parses them and what --help says of them come from this one table.
-struct IntegerOption
+// The engine's options beyond the project file: what parses them and what --help says of them come
+// from this one table. A switch takes no value and is applied with 1.
+struct OptionRow
 {
     QString name;
-    QString valueName; // as --help shows it: "<s>", "<n>"
+    QString valueName; // as --help shows it: "<s>", "<n>"; empty for a switch
     qint64 minimum;
     qint64 maximum;
     QString meaning;
-    qint64 (*current)(const FetchLimits&);
-    void (*apply)(FetchLimits&, qint64);
+    qint64 (*current)(const EngineOptions&); // the default shown by --help; none for a switch
+    void (*apply)(EngineOptions&, qint64);
+
+    bool isSwitch() const { return valueName.isEmpty(); }
 };
 
-const QList<IntegerOption>& integerOptions()
+const QList<OptionRow>& optionRows()
 {
-    static const QList<IntegerOption> options = {
+    static const QList<OptionRow> options = {
         {u"--connect-timeout"_s, u"<s>"_s, 1, 600, u"seconds to wait for a connection"_s,
-         [](const FetchLimits& l) { return qint64(l.connectTimeoutSeconds); },
-         [](FetchLimits& l, qint64 v) { l.connectTimeoutSeconds = int(v); }},
+         [](const EngineOptions& o) { return qint64(o.limits.connectTimeoutSeconds); },
+         [](EngineOptions& o, qint64 v) { o.limits.connectTimeoutSeconds = int(v); }},
         {u"--timeout"_s, u"<s>"_s, 1, 3600, u"seconds one request may take in all"_s,
-         [](const FetchLimits& l) { return qint64(l.transferTimeoutSeconds); },
-         [](FetchLimits& l, qint64 v) { l.transferTimeoutSeconds = int(v); }},
+         [](const EngineOptions& o) { return qint64(o.limits.transferTimeoutSeconds); },
+         [](EngineOptions& o, qint64 v) { o.limits.transferTimeoutSeconds = int(v); }},
         {u"--connections-per-host"_s, u"<n>"_s, 1, 32, u"parallel connections to one host"_s,
-         [](const FetchLimits& l) { return qint64(l.connectionsPerHost); },
-         [](FetchLimits& l, qint64 v) { l.connectionsPerHost = int(v); }},
+         [](const EngineOptions& o) { return qint64(o.limits.connectionsPerHost); },
+         [](EngineOptions& o, qint64 v) { o.limits.connectionsPerHost = int(v); }},
         {u"--connections"_s, u"<n>"_s, 1, 256, u"parallel connections in all"_s,
-         [](const FetchLimits& l) { return qint64(l.totalConnections); },
-         [](FetchLimits& l, qint64 v) { l.totalConnections = int(v); }},
+         [](const EngineOptions& o) { return qint64(o.limits.totalConnections); },
+         [](EngineOptions& o, qint64 v) { o.limits.totalConnections = int(v); }},
         {u"--max-body-kib"_s, u"<n>"_s, 1, 1024 * 1024, u"largest body read of one page, in KiB"_s,
-         [](const FetchLimits& l) { return l.maxBodyBytes / 1024; },
-         [](FetchLimits& l, qint64 v) { l.maxBodyBytes = v * 1024; }},
-        {u"--max-retry-after"_s, u"<s>"_s, 0, 3600, u"longest Retry-After waited for before retrying a 429"_s,
-         [](const FetchLimits& l) { return qint64(l.maxRetryAfterSeconds); },
-         [](FetchLimits& l, qint64 v) { l.maxRetryAfterSeconds = int(v); }},
+         [](const EngineOptions& o) { return o.limits.maxBodyBytes / 1024; },
+         [](EngineOptions& o, qint64 v) { o.limits.maxBodyBytes = v * 1024; }},
+        {u"--max-retry-after"_s, u"<s>"_s, 0, 3600,
+         u"longest wait for a host that answered 429 or 503 (Retry-After, or backoff) before a retry"_s,
+         [](const EngineOptions& o) { return qint64(o.limits.maxRetryAfterSeconds); },
+         [](EngineOptions& o, qint64 v) { o.limits.maxRetryAfterSeconds = int(v); }},
+        {u"--host-delay"_s, u"<ms>"_s, 0, 60'000,
+         u"least time between an answer from a host and the next request to it, one request at a time; "
+         u"a longer robots.txt Crawl-delay counts instead, up to "_s +
+             QString::number(RobotsTxt::MaxCrawlDelayMs / 1000) + u" s",
+         [](const EngineOptions& o) { return qint64(o.limits.hostDelayMs); },
+         [](EngineOptions& o, qint64 v) { o.limits.hostDelayMs = int(v); }},
+        // clang-format off
+        {u"--no-fragment-check"_s, {}, 1, 1,
+         u"do not check a link's #fragment against the ids and anchor names of the page"_s,
+         nullptr, [](EngineOptions& o, qint64) { o.checkFragments = false; }},
+        {u"--quiet"_s, {}, 1, 1, u"do not echo the log on standard output"_s,
+         nullptr, [](EngineOptions& o, qint64) { o.quiet = true; }},
+        // clang-format on
     };
     return options;
 }
@@ -64,7 +82,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return result;
     };
     bool haveProject = false;
-    const QList<IntegerOption>& numbers = integerOptions();
+    const QList<OptionRow>& rows = optionRows();
     for (const QString& argument : arguments) {
         if (argument == u"--help" || argument == u"-h")
             return {CommandLine::Action::Help, {}, {}};
@@ -78,22 +96,24 @@ CommandLine parseCommandLine(const QStringList& arguments)
             haveProject = true;
             continue;
         }
-        if (argument == u"--quiet") {
-            result.options.quiet = true;
-            continue;
-        }
         const qsizetype equals = argument.indexOf(u'=');
         const QString name = equals < 0 ? argument : argument.left(equals);
-        const auto option = std::find_if(numbers.cbegin(), numbers.cend(),
-                                         [&name](const IntegerOption& o) { return o.name == name; });
-        if (option == numbers.cend())
+        const auto option =
+            std::find_if(rows.cbegin(), rows.cend(), [&name](const OptionRow& o) { return o.name == name; });
+        if (option == rows.cend())
             return fail(u"unknown option \""_s + argument + u'"');
+        if (option->isSwitch()) {
+            if (equals >= 0)
+                return fail(name + u" takes no value"_s);
+            option->apply(result.options, 1);
+            continue;
+        }
         bool ok = false;
         const qint64 value = equals < 0 ? 0 : argument.mid(equals + 1).toLongLong(&ok);
         if (!ok || value < option->minimum || value > option->maximum)
             return fail(name + u" takes a whole number from "_s + QString::number(option->minimum) + u" to " +
                         QString::number(option->maximum));
-        option->apply(result.options.limits, value);
+        option->apply(result.options, value);
     }
     if (!haveProject || result.options.projectFile.isEmpty())
         return fail(u"no project file given: use --c=<project>.ini"_s);
@@ -103,14 +123,17 @@ CommandLine parseCommandLine(const QStringList& arguments)
 
 QString engineHelpText(const QString& programName)
 {
-    const FetchLimits defaults;
+    const EngineOptions defaults;
     QString options = helpLine(EngineContract::configOptionPrefix() + u"<file>", u"the project file to crawl (required)"_s);
-    for (const IntegerOption& option : integerOptions())
-        options += helpLine(option.name + u'=' + option.valueName,
-                            option.meaning + u" (default " + QString::number(option.current(defaults)) + u')');
-    options += helpLine(u"--quiet"_s, u"do not echo the log on standard output"_s) +
-               helpLine(u"--help"_s, u"show this text and exit"_s) +
-               helpLine(u"--version"_s, u"show the version and exit"_s);
+    for (const OptionRow& option : optionRows()) {
+        if (option.isSwitch())
+            options += helpLine(option.name, option.meaning);
+        else
+            options += helpLine(option.name + u'=' + option.valueName,
+                                option.meaning + u" (default " + QString::number(option.current(defaults)) + u')');
+    }
+    options +=
+        helpLine(u"--help"_s, u"show this text and exit"_s) + helpLine(u"--version"_s, u"show the version and exit"_s);
     return u"Usage: "_s + programName + u" --c=<project>.ini [options]\n"
            u"\n"
            u"Crawls the site that a Kestrow project file describes, checks its links and writes a log\n"

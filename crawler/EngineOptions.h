@@ -21,7 +21,8 @@ struct EngineOptions
 {
     QString projectFile;
     FetchLimits limits;
-    bool quiet = false; // log lines are not echoed on standard output
+    bool checkFragments = true; // a link's #fragment is checked against the ids and anchor names of the page
+    bool quiet = false;         // log lines are not echoed on standard output
 };
 
 // What the command line asks for: a crawl, the help text, the version, or nothing usable.

@@ -61,6 +61,16 @@ qint64 checkedCount(const ReportInput& input)
     return checked;
 }
 
+qint64 brokenCount(const ReportInput& input)
+{
+    qint64 broken = 0;
+    for (int c = int(LinkCategory::Ok); c < LinkCategoryCount; ++c) {
+        if (verdictOf(LinkCategory(c)) == LinkVerdict::Broken)
+            broken += input.counts[size_t(c)];
+    }
+    return broken;
+}
+
 void logTotals(CrawlLog& log, const ReportInput& input)
 {
     QStringList parts;
@@ -129,6 +139,8 @@ ReportInput Run::reportInput(const EngineConfig& config, Crawler& crawler, Crawl
     input.seconds = clock.elapsed() / 1000;
     input.pagesCrawled = crawler.pagesCrawled();
     input.requestsMade = crawler.requestsMade();
+    input.linksRechecked = crawler.linksRechecked();
+    input.linksRecovered = crawler.linksRecovered();
     return input;
 }
 
@@ -146,7 +158,7 @@ ExitStatus Run::reportUnfinished(const EngineConfig& config, Crawler& crawler, C
                  EngineContract::reportMainPage());
     last.pagesCrawled = input.pagesCrawled;
     last.linksChecked = checkedCount(input);
-    last.brokenLinks = input.counts[size_t(LinkCategory::Broken)];
+    last.brokenLinks = brokenCount(input);
     return status;
 }
 
@@ -192,7 +204,7 @@ ExitStatus Run::execute()
         return fail(ExitStatus::FileError, u"cannot use the engine's store: "_s + opened->describe());
 
     const CurlGlobal curl;
-    Crawler crawler(config, options.limits, log, stores);
+    Crawler crawler(config, options.limits, log, stores, options.checkFragments);
     crawler.setProgressListener({[this] { return progress.isDue(); }, [this] { return progress.msUntilDue(); },
                                  [this](const Crawler::Progress& now) {
                                      last.pagesCrawled = now.pagesCrawled;
@@ -239,7 +251,7 @@ ExitStatus Run::execute()
     last = {};
     last.pagesCrawled = input.pagesCrawled;
     last.linksChecked = checkedCount(input);
-    last.brokenLinks = input.counts[size_t(LinkCategory::Broken)];
+    last.brokenLinks = brokenCount(input);
     publish(RunState::Completed);
     return ExitStatus::Completed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crawl/FragmentChecks.h"
 #include "crawl/LinkStore.h"
 #include "crawl/PageTextStore.h"
 #include "crawl/UrlTable.h"
@@ -12,7 +13,8 @@
 
 // What the crawl keeps on disk, in the engine's store folder, for the reports written after it: the
 // links found, the pages' words for the site-search index, and the bodies of the pages, images and
-// style sheets that the HTML Help report copies. All of it goes when the run ends.
+// style sheets that the HTML Help report copies. All of it goes when the run ends. Beside them, in
+// memory, the anchors and fragments by which links to a missing anchor are told.
 class CrawlStores
 {
 public:
@@ -21,6 +23,7 @@ public:
 
     LinkStore links;
     PageTextStore words; // open only when keepWords
+    FragmentChecks fragments;
 
     void flush()
     {

@@ -6,6 +6,9 @@
 
 #include <QThread>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,7 +21,8 @@ constexpr int MaxPagesAwaitingParse = 16;
 
 } // namespace
 
-Crawler::Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog& log, CrawlStores& stores)
+Crawler::Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog& log, CrawlStores& stores,
+                 bool checkFragments)
     : m_config(config),
       m_limits(limits),
       m_log(log),
@@ -28,7 +32,8 @@ Crawler::Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog
       m_productToken(robotsProductToken(config.userAgent())),
       m_fetcher(limits, config.userAgent().toUtf8()),
       m_parser(m_rules, m_productToken, ParserThreads),
-      m_urls(m_rules)
+      m_urls(m_rules),
+      m_checkFragments(checkFragments)
 {
     if (!config.project.IgnoreURLsString.isEmpty())
         m_ignore.emplace(config.project.IgnoreURLsString, !config.project.CaseSensitiveServer);
@@ -51,10 +56,12 @@ Crawler::Outcome Crawler::run()
     while (true) {
         if (StopSignals::requested())
             return interrupted();
-        releaseDueRetries();
         dispatch();
-        if (m_fetcher.activeCount() == 0 && m_queued == 0 && m_retries.empty() && m_parser.pending() == 0)
-            break;
+        if (m_fetcher.activeCount() == 0 && m_queued == 0 && m_parser.pending() == 0) {
+            if (!startRechecks())
+                break;
+            continue; // dispatch them at once
+        }
         m_fetcher.poll(pollTimeoutMs(), {StopSignals::wakeDescriptor(), m_parser.wakeDescriptor()},
                        [this](FetchResult&& result) { handle(std::move(result)); });
         for (ParseResult& parsed : m_parser.takeResults())
@@ -206,6 +213,7 @@ int Crawler::originOf(UrlId id)
     const int index = int(m_origins.size());
     m_origins.push_back({});
     m_origins.back().url = origin;
+    m_origins.back().delayMs = m_limits.hostDelayMs;
     if (!m_config.project.UseRobotsTextFile)
         m_origins.back().robots = RobotsState::Ready;
     m_originIndex.insert(origin, index);
@@ -214,11 +222,13 @@ int Crawler::originOf(UrlId id)
 
 void Crawler::dispatch()
 {
+    m_nextReady = Clock::time_point::max();
     if (m_parser.pending() >= MaxPagesAwaitingParse)
         return; // let the parsers catch up before more bodies arrive
+    const Clock::time_point now = Clock::now();
     for (size_t i = 0; i < m_pendingOrigins.size();) {
         const int index = m_pendingOrigins[i];
-        dispatchOrigin(index);
+        dispatchOrigin(index, now);
         Origin& origin = m_origins[size_t(index)];
         if (origin.queue.empty()) {
             origin.pending = false;
@@ -232,7 +242,7 @@ void Crawler::dispatch()
     }
 }
 
-void Crawler::dispatchOrigin(int index)
+void Crawler::dispatchOrigin(int index, Clock::time_point now)
 {
     Origin& origin = m_origins[size_t(index)];
     if (origin.robots == RobotsState::Unknown) {
@@ -241,8 +251,12 @@ void Crawler::dispatchOrigin(int index)
     }
     if (origin.robots == RobotsState::Fetching)
         return;
-    while (!origin.queue.empty() && origin.active < m_limits.connectionsPerHost &&
-           m_fetcher.activeCount() < m_limits.totalConnections) {
+    if (now < origin.readyAt) {
+        m_nextReady = qMin(m_nextReady, origin.readyAt);
+        return;
+    }
+    const int perHost = origin.delayMs > 0 ? 1 : m_limits.connectionsPerHost;
+    while (!origin.queue.empty() && origin.active < perHost && m_fetcher.activeCount() < m_limits.totalConnections) {
         const UrlId id = origin.queue.front();
         origin.queue.pop_front();
         --m_queued;
@@ -291,29 +305,51 @@ void Crawler::startRobotsFetch(int index)
     ++m_requests;
 }
 
-void Crawler::releaseDueRetries()
-{
-    const Clock::time_point now = Clock::now();
-    for (size_t i = 0; i < m_retries.size();) {
-        if (m_retries[i].due <= now) {
-            enqueue(m_retries[i].id);
-            m_retries[i] = m_retries.back();
-            m_retries.pop_back();
-        } else {
-            ++i;
-        }
-    }
-}
-
 int Crawler::pollTimeoutMs() const
 {
-    int timeout = m_progressListener.msUntilDue ? qBound(0, m_progressListener.msUntilDue(), 1000) : 1000;
-    const Clock::time_point now = Clock::now();
-    for (const Retry& retry : m_retries) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(retry.due - now).count();
-        timeout = int(qBound<qint64>(0, qint64(wait), qint64(timeout)));
+    // At most a second, and no later than the next progress report is due.
+    const int longest = m_progressListener.msUntilDue ? qBound(0, m_progressListener.msUntilDue(), 1000) : 1000;
+    if (m_nextReady == Clock::time_point::max())
+        return longest;
+    // Rounded up, so that the wait does not end just before the host is ready.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_nextReady - Clock::now()).count();
+    return int(qBound<qint64>(0, qint64(wait), qint64(longest)));
+}
+
+void Crawler::waitForOrigin(Origin& origin, qint64 milliseconds)
+{
+    origin.readyAt = qMax(origin.readyAt, Clock::now() + std::chrono::milliseconds(milliseconds));
+}
+
+// A failure that may pass is asked once more when everything else is done.
+void Crawler::noteTransient(UrlId id)
+{
+    if (!m_urls[id].rechecked)
+        m_transient.push_back(id);
+}
+
+// Queues the links that failed in a way that may pass, each for its one more try; false when none waits.
+bool Crawler::startRechecks()
+{
+    if (m_transient.empty())
+        return false;
+    for (const UrlId id : std::exchange(m_transient, {})) {
+        UrlRecord& record = m_urls[id];
+        if (record.rechecked || record.queued)
+            continue;
+        record.rechecked = true;
+        m_rechecked.push_back(id);
+        enqueue(id);
     }
-    return timeout;
+    if (m_config.verbose)
+        m_log.line(u"Asking again "_s + QString::number(m_queued) + u" links that failed in a way that may pass");
+    return true;
+}
+
+qint64 Crawler::linksRecovered() const
+{
+    return std::count_if(m_rechecked.cbegin(), m_rechecked.cend(),
+                         [this](UrlId id) { return verdictOf(m_urls[id].category) == LinkVerdict::Verified; });
 }
 
 void Crawler::finish(UrlId id, LinkCategory category, const QString& detail)
@@ -329,7 +365,8 @@ void Crawler::setVerdict(UrlRecord& record, LinkCategory category)
     // A URL may be answered again (checked with HEAD, then fetched as a page): counted once.
     if (!record.fetched)
         ++m_verdicts;
-    m_broken += int(category == LinkCategory::Broken) - int(record.fetched && record.category == LinkCategory::Broken);
+    const auto broken = [](LinkCategory c) { return verdictOf(c) == LinkVerdict::Broken; };
+    m_broken += int(broken(category)) - int(record.fetched && broken(record.category));
     record.category = category;
     record.fetched = true;
 }
@@ -337,7 +374,7 @@ void Crawler::setVerdict(UrlRecord& record, LinkCategory category)
 Crawler::Progress Crawler::progress() const
 {
     return {m_pagesCrawled, m_verdicts, m_broken,
-            m_queued + qint64(m_retries.size()) + qint64(m_fetcher.activeCount()) + qint64(m_parser.pending())};
+            m_queued + qint64(m_fetcher.activeCount()) + qint64(m_parser.pending())};
 }
 
 void Crawler::reportProgress()

@@ -25,9 +25,11 @@ class CrawlStores;
 
 // The crawl: from the start URL, every page in scope is fetched and parsed and the links found on it
 // are followed (internal pages) or checked (everything else), each distinct URL once. Requests for
-// one server wait for its robots.txt, keep to the per-host connection limit, and go out in the order
-// the links were found. Redirects come back to the crawl one hop at a time, so each hop passes the
-// same scope, expression and robots.txt tests as a link.
+// one server wait for its robots.txt, keep to the per-host connection limit and delay, and go out in
+// the order the links were found. A server that answers 429 or 503 is waited for, as its Retry-After
+// asks or with a growing backoff, before any of its requests go on; a link that failed in a way that
+// may pass is asked once more when everything else is done. Redirects come back to the crawl one hop
+// at a time, so each hop passes the same scope, expression and robots.txt tests as a link.
 class Crawler
 {
 public:
@@ -52,7 +54,10 @@ public:
     // Links found go to the stores' link store; with the stores' staging folder open, crawled pages
     // and the images and style sheets they show are staged there for the HTML Help report, and with
     // their word store open, the pages' words go there for the site-search index.
-    Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog& log, CrawlStores& stores);
+    // With checkFragments, the anchors of pages and the fragments of links go to the stores' fragment
+    // checks.
+    Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog& log, CrawlStores& stores,
+            bool checkFragments = true);
     ~Crawler();
 
     // Ends when the crawl is over, a stop signal arrives or a write fails. After an interruption or a
@@ -69,6 +74,10 @@ public:
     IoError writeFailure() const;
     qint64 pagesCrawled() const { return m_pagesCrawled; }
     qint64 requestsMade() const { return m_requests; }
+    // Links asked once more at the end of the crawl after a failure that may pass, and how many of
+    // them then answered well.
+    qint64 linksRechecked() const { return qint64(m_rechecked.size()); }
+    qint64 linksRecovered() const;
 
 private:
     // A fetch of an origin's robots.txt carries this bit in its tag beside the origin's index; every
@@ -77,7 +86,11 @@ private:
     // Timeouts in a row after which a host counts as silent: its waiting URLs are reported as timed
     // out without a request each. Any answer from the host ends the streak.
     static constexpr int SilentHostTimeouts = 3;
+    // The first wait for a host that answered 429 or 503 without a Retry-After; it doubles with each
+    // such answer in a row, up to the limits' maxRetryAfterSeconds.
+    static constexpr int FirstBackoffMs = 1000;
 
+    using Clock = std::chrono::steady_clock;
     enum class RobotsState { Unknown, Fetching, Ready };
     struct Origin
     {
@@ -89,13 +102,10 @@ private:
         std::deque<UrlId> queue;
         int active = 0;
         int timeoutsInARow = 0;
-        bool pending = false; // listed in m_pendingOrigins
-    };
-    using Clock = std::chrono::steady_clock;
-    struct Retry
-    {
-        Clock::time_point due;
-        UrlId id;
+        int busyInARow = 0;        // 429 and 503 answers in a row, for the backoff
+        int delayMs = 0;           // the least time between an answer and the next request; one at a time when set
+        Clock::time_point readyAt; // no request starts before: the host is backing off or being spared
+        bool pending = false;      // listed in m_pendingOrigins
     };
 
     UrlId admit(const QUrl& url, LinkKind kind, quint8 redirectDepth);
@@ -111,10 +121,13 @@ private:
     void enqueue(UrlId id);
     int originOf(UrlId id);
     void dispatch();
-    void dispatchOrigin(int originIndex);
+    void dispatchOrigin(int originIndex, Clock::time_point now);
     void startRobotsFetch(int originIndex);
-    void releaseDueRetries();
     int pollTimeoutMs() const;
+    void waitForOrigin(Origin& origin, qint64 milliseconds);
+    bool handleBusy(UrlId id, const FetchResult& result);
+    void noteTransient(UrlId id);
+    bool startRechecks();
     void handle(FetchResult&& result);
     void handleRobots(int originIndex, const FetchResult& result);
     void handleAnswer(UrlId id, FetchResult&& result);
@@ -144,7 +157,10 @@ private:
     std::vector<Origin> m_origins;
     QHash<QByteArray, int> m_originIndex;
     std::vector<int> m_pendingOrigins;
-    std::vector<Retry> m_retries;
+    Clock::time_point m_nextReady = Clock::time_point::max(); // the earliest readyAt that a waiting URL waits for
+    std::vector<UrlId> m_transient;                           // failed in a way that may pass, not yet asked again
+    std::vector<UrlId> m_rechecked;                           // asked again at the end
+    bool m_checkFragments = true;
     qint64 m_queued = 0;
 
     UrlId m_start = NoUrl;

@@ -3,6 +3,7 @@
 
 #include "crawl/CrawlLog.h"
 #include "crawl/CrawlStores.h"
+#include "web/BlockedAnswer.h"
 #include "web/MediaType.h"
 
 #include <QDateTime>
@@ -23,22 +24,27 @@ bool headRefused(long status)
 
 void Crawler::handle(FetchResult&& result)
 {
-    if (result.tag & RobotsTag) {
-        const int index = int(result.tag & 0xffffffffu);
-        --m_origins[size_t(index)].active;
-        handleRobots(index, result);
-        return;
-    }
-    const auto id = UrlId(result.tag);
-    if (result.saveFailure)
-        m_stores.noteCopyFailure(*result.saveFailure);
-    Origin& origin = m_origins[size_t(originOf(id))];
+    const bool robots = result.tag & RobotsTag;
+    const int index = robots ? int(result.tag & 0xffffffffu) : originOf(UrlId(result.tag));
+    Origin& origin = m_origins[size_t(index)];
     --origin.active;
-    if (result.answered())
-        origin.timeoutsInARow = 0;
-    else if (categoryOfTransportError(result.transportCode) == LinkCategory::TimedOut)
-        ++origin.timeoutsInARow;
-    handleAnswer(id, std::move(result));
+    if (result.answered() && result.status != 429 && result.status != 503)
+        origin.busyInARow = 0;
+    if (robots) {
+        handleRobots(index, result);
+    } else {
+        if (result.saveFailure)
+            m_stores.noteCopyFailure(*result.saveFailure);
+        if (result.answered())
+            origin.timeoutsInARow = 0;
+        else if (categoryOfTransportError(result.transportCode) == LinkCategory::TimedOut)
+            ++origin.timeoutsInARow;
+        handleAnswer(UrlId(result.tag), std::move(result));
+    }
+    // The delay runs from the answer, so that the server sees requests at least this far apart.
+    Origin& answered = m_origins[size_t(index)]; // handling may have added origins
+    if (answered.delayMs > 0)
+        waitForOrigin(answered, answered.delayMs);
 }
 
 void Crawler::handleRobots(int index, const FetchResult& result)
@@ -59,6 +65,10 @@ void Crawler::handleRobots(int index, const FetchResult& result)
     } else if (result.status >= 200 && result.status < 300) {
         origin.rules = RobotsTxt::parse(result.body, m_productToken);
         note = QString::number(origin.rules.ruleCount()) + u" rules for this crawler";
+        if (const int delay = origin.rules.crawlDelayMs(); delay > 0) {
+            origin.delayMs = qMax(origin.delayMs, delay);
+            note += u", Crawl-delay "_s + QString::number(delay / 1000.0) + u" s";
+        }
     } else if ((result.status >= 500 && result.status < 600) || result.status == 429) {
         const QString reason = u"robots.txt answered "_s + QString::number(result.status) + u": all disallowed";
         origin.rules = RobotsTxt::disallowAll(reason);
@@ -75,26 +85,20 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result)
     UrlRecord& record = m_urls[id];
     if (!result.answered()) {
         finish(id, categoryOfTransportError(result.transportCode), result.transportError);
+        if (isTransientTransportError(result.transportCode))
+            noteTransient(id);
         return;
     }
-    record.status = qint16(result.status);
+    record.status = qint16(qBound(0L, result.status, 999L));
     const long status = result.status;
-    if (status == 429) {
-        const std::optional<qint64> wait = retryAfterSeconds(result.retryAfter, QDateTime::currentDateTimeUtc());
-        const qint64 seconds = wait.value_or(1);
-        if (record.retries == 0 && seconds <= m_limits.maxRetryAfterSeconds) {
-            record.retries = 1;
-            m_retries.push_back({Clock::now() + std::chrono::seconds(seconds), id});
-            if (m_config.verbose)
-                m_log.line(u"429  "_s + QString::fromLatin1(record.url) + u"  retried in " + QString::number(seconds) +
-                           u" s");
+    if (mayBeBlocked(status)) {
+        if (const std::optional<QString> mark = blockedAnswerMark(status, result.markHeaders, result.body)) {
+            finish(id, LinkCategory::Blocked, u"HTTP "_s + QString::number(status) + u", " + *mark);
             return;
         }
-        finish(id, LinkCategory::RateLimited,
-               result.retryAfter.isEmpty() ? u"429 Too Many Requests"_s
-                                           : u"429 Too Many Requests, Retry-After: "_s + QString::fromLatin1(result.retryAfter));
-        return;
     }
+    if ((status == 429 || status == 503) && handleBusy(id, result))
+        return;
     if (!record.usedGet && headRefused(status)) {
         record.usedGet = true; // ask again with GET
         enqueue(id);
@@ -106,6 +110,8 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result)
     }
     if (status >= 400) {
         finish(id, LinkCategory::Broken, u"HTTP "_s + QString::number(status));
+        if (isTransientStatus(status))
+            noteTransient(id);
         return;
     }
     if (status < 200 || status >= 300) {
@@ -124,6 +130,48 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result)
     if (record.wantsCopy && !keepCopy(id, result))
         return;
     finish(id, LinkCategory::Ok, {});
+}
+
+// A 429 or 503 answer: the host is waited for, as long as its Retry-After asks up to the limit, or else
+// for a backoff that doubles with each such answer in a row; its other requests wait too. The link is
+// asked again after the wait once; after that, or when the server asks for more than the limit, it is
+// reported. False when the answer is left to the general handling (a 503 that was waited for: broken,
+// and asked again at the end).
+bool Crawler::handleBusy(UrlId id, const FetchResult& result)
+{
+    UrlRecord& record = m_urls[id];
+    Origin& origin = m_origins[size_t(originOf(id))];
+    const qint64 limitMs = qint64(m_limits.maxRetryAfterSeconds) * 1000;
+    const std::optional<qint64> asked = retryAfterSeconds(result.retryAfter, QDateTime::currentDateTimeUtc());
+    const bool tooLong = asked && *asked > m_limits.maxRetryAfterSeconds;
+    const qint64 waitMs = asked ? qMin(*asked, qint64(m_limits.maxRetryAfterSeconds)) * 1000 // no overflow
+                                : qMin(qint64(FirstBackoffMs) << qMin(origin.busyInARow, 20), limitMs);
+    ++origin.busyInARow;
+    waitForOrigin(origin, waitMs);
+    const QString answer = result.status == 429 ? u"429 Too Many Requests"_s : u"HTTP 503"_s;
+    const QString retryAfter = result.retryAfter.isEmpty()
+                                   ? QString()
+                                   : u", Retry-After: "_s + QString::fromLatin1(result.retryAfter.left(64));
+    if (record.retries == 0 && !tooLong) {
+        record.retries = 1;
+        enqueue(id);
+        if (m_config.verbose)
+            m_log.line(QString::number(result.status) + u"  " + QString::fromLatin1(record.url) + u"  asked again in " +
+                       QString::number(waitMs / 1000.0) + u" s");
+        return true;
+    }
+    if (!tooLong) {
+        if (result.status == 503)
+            return false;
+        finish(id, LinkCategory::RateLimited, answer + retryAfter);
+        noteTransient(id);
+        return true;
+    }
+    // Not waited for, so not asked again at the end either.
+    finish(id, result.status == 503 ? LinkCategory::Broken : LinkCategory::RateLimited,
+           answer + retryAfter + u", longer than the "_s + QString::number(m_limits.maxRetryAfterSeconds) +
+               u" s waited for");
+    return true;
 }
 
 // Takes a staged image or style sheet as a copy when it came whole and is of a type that is copied.
@@ -193,6 +241,7 @@ void Crawler::handlePage(UrlId id, FetchResult&& result)
     if (m_stores.stagesCopies() && !result.truncated)
         job.saveTo = m_stores.stagedPath(id);
     job.wantWords = m_stores.words.isOpen();
+    job.checkFragments = m_checkFragments;
     m_parser.submit(std::move(job));
 }
 
@@ -211,6 +260,8 @@ void Crawler::handleParsed(ParseResult&& parsed)
     }
     if (m_stores.words.isOpen() && !parsed.robots.noindex)
         m_stores.words.add(id, parsed.words);
+    if (m_checkFragments)
+        m_stores.fragments.addAnchors(id, std::move(parsed.anchors), !parsed.anchorsCut && !m_urls[id].truncated);
     ++m_pagesCrawled;
 
     QString note = u"page"_s;
@@ -221,17 +272,27 @@ void Crawler::handleParsed(ParseResult&& parsed)
     if (parsed.robots.nofollow) {
         note += u", nofollow: "_s + QString::number(parsed.linksOnPage) + u" links not followed";
     } else {
+        // One occurrence per target, or per target and fragment when the fragment is checked.
         QSet<UrlId> seen;
+        QSet<quint64> seenWithFragment;
         for (const ParsedLink& link : parsed.links) {
             const UrlId to = admitEncoded(link.url, link.kind, 0);
             if (link.embedded && m_stores.stagesCopies())
                 wantCopy(to);
-            if (seen.contains(to))
-                continue;
-            seen.insert(to);
-            m_stores.links.add({id, to, link.kind, link.text.toUtf8()});
+            if (link.fragment.isEmpty()) {
+                if (seen.contains(to))
+                    continue;
+                seen.insert(to);
+            } else {
+                const quint64 key = FragmentChecks::key(to, link.fragmentHash);
+                if (seenWithFragment.contains(key))
+                    continue;
+                seenWithFragment.insert(key);
+                m_stores.fragments.addLink(to, link.fragmentHash);
+            }
+            m_stores.links.add({id, to, link.kind, link.text.toUtf8(), link.fragment});
         }
-        note += u", "_s + QString::number(seen.size()) + u" links";
+        note += u", "_s + QString::number(seen.size() + seenWithFragment.size()) + u" links";
     }
     if (!parsed.title.isEmpty())
         note += u", \""_s + parsed.title + u'"';

@@ -15,20 +15,24 @@ IoStatus LinkStore::open(const QString& folder)
     return std::nullopt;
 }
 
-// A record: source and target (4 bytes each, native order), kind (1 byte), text length (2 bytes) and text.
+// A record: source and target (4 bytes each, native order), kind (1 byte), text length (2 bytes),
+// fragment length (2 bytes), then the text and the fragment.
 void LinkStore::add(const LinkOccurrence& link)
 {
     if (m_failure)
         return;
     const quint32 ids[2] = {link.source, link.target};
     const auto kind = quint8(link.kind);
-    const auto length = quint16(qMin<qsizetype>(link.text.size(), 0xffff));
-    m_record.resize(qsizetype(sizeof ids) + 1 + qsizetype(sizeof length) + length);
+    const quint16 lengths[2] = {quint16(qMin<qsizetype>(link.text.size(), 0xffff)),
+                                quint16(qMin<qsizetype>(link.fragment.size(), 0xffff))};
+    constexpr qsizetype Head = qsizetype(sizeof ids) + 1 + qsizetype(sizeof lengths);
+    m_record.resize(Head + lengths[0] + lengths[1]);
     char* at = m_record.data();
     std::memcpy(at, ids, sizeof ids);
     at[sizeof ids] = char(kind);
-    std::memcpy(at + sizeof ids + 1, &length, sizeof length);
-    std::memcpy(at + sizeof ids + 1 + sizeof length, link.text.constData(), length);
+    std::memcpy(at + sizeof ids + 1, lengths, sizeof lengths);
+    std::memcpy(at + Head, link.text.constData(), lengths[0]);
+    std::memcpy(at + Head + lengths[0], link.fragment.constData(), lengths[1]);
     if ((m_failure = writeFully(*m_file, m_record)))
         return;
     ++m_count;
@@ -50,15 +54,17 @@ bool LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit)
     for (qint64 i = 0; i < m_count; ++i) {
         quint32 ids[2] = {};
         quint8 kind = 0;
-        quint16 length = 0;
+        quint16 lengths[2] = {};
         if (m_file->read(reinterpret_cast<char*>(ids), sizeof ids) != sizeof ids ||
             m_file->read(reinterpret_cast<char*>(&kind), 1) != 1 ||
-            m_file->read(reinterpret_cast<char*>(&length), sizeof length) != sizeof length) {
+            m_file->read(reinterpret_cast<char*>(lengths), sizeof lengths) != sizeof lengths) {
             ok = false;
             break;
         }
-        link.text.resize(length);
-        if (m_file->read(link.text.data(), length) != length) {
+        link.text.resize(lengths[0]);
+        link.fragment.resize(lengths[1]);
+        if (m_file->read(link.text.data(), lengths[0]) != lengths[0] ||
+            m_file->read(link.fragment.data(), lengths[1]) != lengths[1]) {
             ok = false;
             break;
         }

@@ -20,7 +20,8 @@ struct LinkOccurrence
     UrlId source = NoUrl;
     UrlId target = NoUrl;
     LinkKind kind = LinkKind::Anchor;
-    QByteArray text; // UTF-8
+    QByteArray text;     // UTF-8
+    QByteArray fragment; // as written after "#", when it names an anchor that is checked; else empty
 };
 
 class LinkStore

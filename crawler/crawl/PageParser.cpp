@@ -1,6 +1,7 @@
 #include "PageParser.h"
 
 #include "web/HtmlCharset.h"
+#include "web/PageAnchors.h"
 
 #include "platform/WholeFile.h"
 
@@ -14,7 +15,7 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
 {
     const QByteArray utf8 = htmlAsUtf8(job.body, job.charset);
     const bool copied = !job.saveTo.isEmpty();
-    const HtmlPage page = readHtmlPage(utf8, productToken, {job.wantWords, copied});
+    HtmlPage page = readHtmlPage(utf8, productToken, {job.wantWords, copied, job.checkFragments});
     ParseResult result;
     result.id = job.id;
     result.title = page.title;
@@ -38,6 +39,8 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         }
     }
     result.linksOnPage = qsizetype(page.links.size());
+    result.anchors = std::move(page.anchors);
+    result.anchorsCut = page.anchorsCut;
     if (job.useRobotsMeta) {
         result.robots = page.robots;
         if (!job.robotsHeader.isEmpty())
@@ -46,16 +49,28 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
     if (result.robots.nofollow)
         return result;
     QSet<QByteArray> seen;
+    qsizetype fragmentLinks = 0;
     for (const PageLink& link : page.links) {
         std::optional<QByteArray> target = resolveLinkEncoded(job.url, page.baseHref, page.linkHref(link), rules);
         if (!target)
             continue; // mailto:, javascript: and the like are not links to crawl
         QByteArray url = std::move(*target);
-        const QByteArray key = urlKey(url, rules) + char('0' + int(link.kind));
+        QByteArray key = urlKey(url, rules) + char('0' + int(link.kind));
+        // A fragment of a link that is followed names an anchor to look for on the page it leads to.
+        QByteArrayView fragment;
+        std::optional<quint32> fragmentHash;
+        if (job.checkFragments && link.kind != LinkKind::Resource && fragmentLinks < MaxPageFragmentLinks) {
+            fragment = fragmentOf(page.hrefBytes(link));
+            fragmentHash = fragmentAnchorHash(fragment);
+            if (fragmentHash)
+                key += '#' + fragment.toByteArray();
+        }
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        result.links.push_back({std::move(url), link.kind, page.linkText(link), link.embedded});
+        fragmentLinks += fragmentHash ? 1 : 0;
+        result.links.push_back({std::move(url), link.kind, page.linkText(link), link.embedded,
+                                fragmentHash ? fragment.toByteArray() : QByteArray(), fragmentHash.value_or(0)});
     }
     return result;
 }

@@ -31,6 +31,7 @@ struct ParseJob
     bool useRobotsMeta = true;
     QString saveTo;        // when set, the page is written there as UTF-8 for the HTML Help report
     bool wantWords = false; // gather the page's words for the site-search index
+    bool checkFragments = false; // gather the page's anchors and its links' fragments
 };
 
 struct ParsedLink
@@ -39,6 +40,8 @@ struct ParsedLink
     LinkKind kind = LinkKind::Anchor;
     QString text;
     bool embedded = false; // an image or style sheet the page shows
+    QByteArray fragment;   // as written after "#", when the job checks fragments and this one names an anchor
+    quint32 fragmentHash = 0; // fragmentAnchorHash of it
 };
 
 struct ParseResult
@@ -51,6 +54,8 @@ struct ParseResult
     bool saved = false;            // written to the job's saveTo
     IoStatus saveFailure;          // why writing to saveTo failed
     PageWords words;               // when the job wanted them
+    std::vector<quint32> anchors;  // anchorHash of the page's ids and anchor names, when the job checks fragments
+    bool anchorsCut = false;       // the page has more than were kept
 };
 
 // Parses one page: HTML, robots directives from its meta tags and header, and its links resolved

@@ -28,7 +28,7 @@ struct UrlRecord
     LinkCategory category = LinkCategory::Unchecked;
     CopyType copy = CopyType::None; // the body is staged for the HTML Help report as this type
     quint8 redirectDepth = 0;       // hops from the link that led here through redirects
-    quint8 retries = 0;             // 429 retries made
+    quint8 retries = 0;             // retries made after a 429 or 503 answer
     bool internal : 1 = false;      // in the crawl's scope
     bool wantsPage : 1 = false;     // found by a link the crawl follows: fetched whole and parsed when HTML
     bool queued : 1 = false;        // waiting for a fetch
@@ -39,6 +39,7 @@ struct UrlRecord
     bool noindex : 1 = false;       // the page asked to be left out of indexes
     bool truncated : 1 = false;     // the body was longer than the cap
     bool wantsCopy : 1 = false;     // an image or style sheet of a page that is copied for the HTML Help report
+    bool rechecked : 1 = false;     // asked once more at the end of the crawl after a failure that may pass
 };
 
 // The crawl's URLs, each under its key (urlKey under the project's rules). Records live in blocks

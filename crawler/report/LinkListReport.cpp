@@ -42,10 +42,10 @@ public:
             if (!input.isChecked(occurrence.target))
                 return true;
             const UrlRecord& target = (*input.urls)[occurrence.target];
-            const LinkOutcome& outcome = input.outcomes[occurrence.target];
+            const LinkOutcome outcome = input.outcomeOf(occurrence);
             appendField(rows, (*input.urls)[occurrence.source].url);
             rows += ',';
-            appendField(rows, target.url);
+            appendField(rows, occurrence.fragment.isEmpty() ? target.url : input.targetText(occurrence).toUtf8());
             rows += ',';
             if (target.status > 0)
                 rows += QByteArray::number(target.status);

@@ -77,6 +77,10 @@ private:
         row(u"Time taken"_s, htmlEscaped(EngineContract::timeTakenText(input.seconds)));
         row(u"Pages crawled"_s, QString::number(input.pagesCrawled));
         row(u"Requests made"_s, QString::number(input.requestsMade));
+        if (input.linksRechecked > 0)
+            row(u"Asked again at the end"_s, QString::number(input.linksRechecked) +
+                                                 u" links that failed in a way that may pass; " +
+                                                 QString::number(input.linksRecovered) + u" recovered");
         row(u"Distinct URLs found"_s, QString::number(input.urls->size()));
         row(u"User agent"_s, htmlEscaped(input.config->userAgent()));
         out << "</table>\n";
@@ -127,7 +131,7 @@ private:
         UrlId currentPage = NoUrl;
         qint64 shown = 0;
         const bool read = input.links->forEach([&](const LinkOccurrence& occurrence) {
-            const LinkOutcome& outcome = input.outcomes[occurrence.target];
+            const LinkOutcome outcome = input.outcomeOf(occurrence);
             if (!isFailure(outcome.category) || !input.isChecked(occurrence.target))
                 return true;
             if (occurrence.source != currentPage) {
@@ -138,7 +142,7 @@ private:
                 out << "<h3>On " << link(url, url) << "</h3>\n<table>\n"
                     << "<tr><th>Link text</th><th>Target</th><th>Outcome</th></tr>\n";
             }
-            const QString target = QString::fromLatin1((*input.urls)[occurrence.target].url);
+            const QString target = input.targetText(occurrence);
             out << "<tr><td>" << htmlEscaped(QString::fromUtf8(occurrence.text)) << "</td><td class=\"u\">" << link(target, target)
                 << "</td><td class=\"bad\">" << htmlEscaped(categoryName(outcome.category))
                 << (outcome.detail.isEmpty() ? QString() : u": "_s + htmlEscaped(outcome.detail)) << "</td></tr>\n";

@@ -1,8 +1,11 @@
 #include "Report.h"
 
 #include "report/LocalCopy.h"
+#include "web/PageAnchors.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +44,27 @@ QString ReportInput::copyPathOf(const QUrl& url) const
     return final == NoUrl ? QString() : copyPath(final);
 }
 
+LinkOutcome ReportInput::outcomeOf(const LinkOccurrence& link) const
+{
+    const LinkOutcome& target = outcomes[link.target];
+    if (link.fragment.isEmpty() || missingAnchors.empty())
+        return target;
+    const std::optional<quint32> hash = fragmentAnchorHash(link.fragment);
+    if (!hash ||
+        !std::binary_search(missingAnchors.cbegin(), missingAnchors.cend(), FragmentChecks::key(link.target, *hash)))
+        return target;
+    const QString page = QString::fromLatin1((*urls)[target.finalUrl].url);
+    return {LinkCategory::MissingAnchor, target.finalUrl,
+            u"no id or anchor name \""_s + QString::fromUtf8(QByteArray::fromPercentEncoding(link.fragment)) +
+                u"\" on " + page};
+}
+
+QString ReportInput::targetText(const LinkOccurrence& link) const
+{
+    const QString url = QString::fromLatin1((*urls)[link.target].url);
+    return link.fragment.isEmpty() ? url : url + u'#' + QString::fromUtf8(link.fragment);
+}
+
 ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, CrawlStores& stores, UrlId start)
 {
     ReportInput input;
@@ -56,6 +80,16 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Cr
         if (input.isChecked(id))
             ++input.counts[size_t(input.outcomes[id].category)];
     }
+    // A fragment is judged on the page where the target's redirects end, when that answered well.
+    stores.fragments.forEachLink([&input, &stores](UrlId target, quint32 hash) {
+        const LinkOutcome& outcome = input.outcomes[target];
+        if (!input.isChecked(target) || verdictOf(outcome.category) != LinkVerdict::Verified)
+            return;
+        if (stores.fragments.find(outcome.finalUrl, hash) == FragmentChecks::Anchor::Missing)
+            input.missingAnchors.push_back(FragmentChecks::key(target, hash));
+    });
+    std::sort(input.missingAnchors.begin(), input.missingAnchors.end());
+    input.counts[size_t(LinkCategory::MissingAnchor)] = qint64(input.missingAnchors.size());
     return input;
 }
 

@@ -38,9 +38,19 @@ struct ReportInput
     qint64 requestsMade = 0;
     // Why the crawl ended before it was complete ("it was stopped by SIGTERM"); empty when it completed.
     QString unfinishedBecause;
+    qint64 linksRechecked = 0; // asked once more at the end after a failure that may pass
+    qint64 linksRecovered = 0; // of those, answered well then
 
     std::vector<LinkOutcome> outcomes;            // by UrlId
-    std::array<qint64, LinkCategoryCount> counts{}; // distinct checked URLs by category
+    // Distinct checked URLs by category; for MissingAnchor, distinct pairs of a page and a fragment.
+    std::array<qint64, LinkCategoryCount> counts{};
+    std::vector<quint64> missingAnchors; // FragmentChecks::key of each pair found missing, sorted
+
+    // The outcome of one link: its target's, or MissingAnchor when the target is a good page that lacks
+    // the anchor its fragment names.
+    LinkOutcome outcomeOf(const LinkOccurrence& link) const;
+    // The link's target as the reports show it: the URL, with "#" and its fragment when it has one.
+    QString targetText(const LinkOccurrence& link) const;
 
     // Whether a URL's outcome is reported as a checked link: its kind of checking is on and it got one.
     bool isChecked(UrlId id) const;

@@ -10,6 +10,10 @@ struct FetchLimits
     int connectionsPerHost = 4;
     int totalConnections = 16;
     qint64 maxBodyBytes = 8 * 1024 * 1024;
-    // The longest Retry-After the engine waits for before one retry of a 429 answer.
+    // The longest wait for a busy host: a Retry-After of a 429 or 503 answer that asks for more is
+    // not waited for (the link is reported), and a host's growing backoff stops here.
     int maxRetryAfterSeconds = 60;
+    // The least time between an answer from a host and the next request to it; with a delay, a host
+    // gets one request at a time. A robots.txt Crawl-delay that is longer counts instead.
+    int hostDelayMs = 0;
 };

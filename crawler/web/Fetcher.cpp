@@ -1,5 +1,7 @@
 #include "Fetcher.h"
 
+#include "web/AsciiBytes.h"
+#include "web/BlockedAnswer.h"
 #include "web/LocalAddress.h"
 #include "web/MediaType.h"
 
@@ -25,6 +27,7 @@ struct Fetcher::Transfer
     QByteArray host;
     std::unique_ptr<QFile> file; // opened at the first body byte that is saved
     qint64 savedBytes = 0;
+    bool mayBeBlocked = false; // the answer's status is one a bot protection answers with
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -66,8 +69,17 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         r.location.clear();
         r.retryAfter.clear();
         r.robotsTag.clear();
+        r.markHeaders.clear();
+        // "HTTP/1.1 403 Forbidden": the status decides whether the answer's marks are kept.
+        const qsizetype space = line.indexOf(' ');
+        long status = 0;
+        for (qsizetype i = space + 1; space > 0 && i < line.size() && i <= space + 3 && isAsciiDigit(line[i]); ++i)
+            status = status * 10 + (line[i] - '0');
+        transfer->mayBeBlocked = mayBeBlocked(status);
         return size * count;
     }
+    if (transfer->mayBeBlocked && r.markHeaders.size() + line.size() <= BlockedAnswerHeaderBytes)
+        r.markHeaders += line;
     const qsizetype colon = line.indexOf(':');
     if (colon < 0)
         return size * count;
@@ -126,9 +138,12 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     const qsizetype bytes = qsizetype(size * count);
     FetchResult& r = transfer->result;
     const bool html = isHtmlMediaType(r.contentType);
-    if (!transfer->saveTo.isEmpty() && !html)
+    const bool toFile = !transfer->saveTo.isEmpty() && !html;
+    if (toFile && !transfer->mayBeBlocked)
         return saveBody(*transfer, data, bytes) ? size * count : 0;
-    const qint64 cap = transfer->bodyOnlyIfHtml && !html ? 0 : transfer->bodyCap;
+    qint64 cap = (transfer->bodyOnlyIfHtml && !html) || toFile ? 0 : transfer->bodyCap;
+    if (transfer->mayBeBlocked)
+        cap = qMax(cap, qint64(BlockedAnswerBodyBytes)); // the start of a possible challenge page, not a copy
     if (r.body.isEmpty() && cap > 0) {
         // One buffer of the announced size, rather than one that grows and is copied as bytes come.
         curl_off_t length = -1;

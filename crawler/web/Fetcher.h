@@ -34,7 +34,8 @@ struct FetchResult
     QByteArray location;    // Location header
     QByteArray retryAfter;  // Retry-After header
     QByteArray robotsTag;   // X-Robots-Tag headers, joined with ","
-    QByteArray body;
+    QByteArray markHeaders; // of an answer that may be blocked (mayBeBlocked), its header lines
+    QByteArray body;        // of such an answer, at least its start, for blockedAnswerMark
     bool truncated = false; // the body was longer than the cap (or could not be saved whole)
     bool saved = false;     // the body went to the request's saveTo file
     IoStatus saveFailure;   // why the body could not be written to saveTo

@@ -58,7 +58,7 @@ using A = HtmlAttribute;
 constexpr std::pair<std::string_view, HtmlAttribute> attributes[] = {
     {"action", A::Action},     {"alt", A::Alt},           {"background", A::Background},
     {"charset", A::Charset},   {"content", A::Content},   {"crossorigin", A::Crossorigin},
-    {"data", A::Data},         {"href", A::Href},         {"http-equiv", A::HttpEquiv},
+    {"data", A::Data},         {"href", A::Href},         {"http-equiv", A::HttpEquiv}, {"id", A::Id},
     {"imagesrcset", A::Imagesrcset}, {"integrity", A::Integrity}, {"name", A::Name},
     {"poster", A::Poster},     {"rel", A::Rel},           {"src", A::Src},
     {"srcset", A::Srcset},     {"style", A::Style},       {"xlink:href", A::XlinkHref},

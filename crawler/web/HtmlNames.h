@@ -75,6 +75,7 @@ enum class HtmlAttribute : quint8
     Data,
     Href,
     HttpEquiv,
+    Id,
     Imagesrcset,
     Integrity,
     Name,

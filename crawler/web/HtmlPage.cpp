@@ -3,6 +3,7 @@
 #include "web/CharacterReferences.h"
 #include "web/HtmlCharset.h"
 #include "web/HtmlTokenizer.h"
+#include "web/PageAnchors.h"
 
 #include <QHash>
 
@@ -186,6 +187,8 @@ private:
             m_framesetOk = false;
         if (m_what.copySpans)
             recordSpans(tag);
+        if (m_what.anchors && m_templateDepth == 0)
+            recordAnchors(tag);
         switch (element) {
         case HtmlElement::A:
             closeAnchor();
@@ -304,6 +307,23 @@ private:
                 m_anchor = qsizetype(m_page.links.size()) - 1;
             return;
         }
+    }
+
+    // A template's content is not part of the page, so its ids are not recorded.
+    void recordAnchors(const HtmlTag& tag)
+    {
+        const auto add = [this, &tag](HtmlAttribute name) {
+            if (!tag.has(name) || tag[name].valueEnd == tag[name].valueBegin)
+                return;
+            if (m_page.anchors.size() >= size_t(MaxPageAnchors)) {
+                m_page.anchorsCut = true;
+                return;
+            }
+            m_page.anchors.push_back(anchorHash(decoded(tag[name].valueBegin, tag[name].valueEnd, true)));
+        };
+        add(HtmlAttribute::Id);
+        if (tag.element == HtmlElement::A && !tag.inForeign)
+            add(HtmlAttribute::Name);
     }
 
     void recordSpans(const HtmlTag& tag)

@@ -32,6 +32,8 @@ struct HtmlPage
     std::deque<PageLink> links;      // in document order, the same href and kind listed once
     QString text;                    // the words a reader sees, blanks collapsed; only when asked for
     std::vector<PageSpan> copySpans; // what a local copy changes; only when asked for
+    std::vector<quint32> anchors;    // anchorHash of each id and <a name>, at most MaxPageAnchors; only when asked for
+    bool anchorsCut = false;         // the page has more anchors than were kept
     QByteArray source;               // the page read (shared, not copied)
     QByteArray pool;                 // decoded link values and link texts
 
@@ -52,6 +54,7 @@ struct PageReading
 {
     bool text = false;      // the visible text (not scripts, styles or the head), up to MaxPageText characters
     bool copySpans = false; // the spans a local copy rewrites
+    bool anchors = false;   // the ids and <a name> anchors a link's #fragment may name
 };
 
 constexpr qsizetype MaxPageText = 256 * 1024;

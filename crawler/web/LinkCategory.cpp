@@ -5,56 +5,70 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct CategoryTexts
+struct CategoryRow
 {
+    LinkCategory category;
     QStringView name;
     QStringView heading;
+    LinkVerdict verdict;
 };
 
-// By LinkCategory, in its order.
-constexpr CategoryTexts categoryTexts[LinkCategoryCount] = {
-    {u"unchecked", u"Not checked"},
-    {u"ok", u"OK"},
-    {u"redirected", u"Redirected"},
-    {u"broken", u"Broken (4xx, 5xx)"},
-    {u"rate-limited", u"Rate-limited (429)"},
-    {u"timed out", u"Timed out"},
-    {u"TLS failure", u"TLS failure"},
-    {u"unreachable host", u"Unreachable host"},
-    {u"failed", u"Other failure"},
-    {u"excluded by robots.txt", u"Excluded by robots.txt"},
-    {u"ignored", u"Ignored by the project's expression"},
+using V = LinkVerdict;
+// By LinkCategory, in its order: the one place that names a category and says what it means.
+constexpr CategoryRow categoryRows[LinkCategoryCount] = {
+    {LinkCategory::Unchecked, u"unchecked", u"Not checked", V::NotChecked},
+    {LinkCategory::Ok, u"ok", u"OK", V::Verified},
+    {LinkCategory::Redirected, u"redirected", u"Redirected", V::Verified},
+    {LinkCategory::Broken, u"broken", u"Broken (4xx, 5xx)", V::Broken},
+    {LinkCategory::MissingAnchor, u"missing anchor", u"Missing anchor (#fragment)", V::Broken},
+    {LinkCategory::RateLimited, u"rate-limited", u"Rate-limited (429)", V::NotVerified},
+    {LinkCategory::Blocked, u"blocked", u"Blocked (bot protection)", V::NotVerified},
+    {LinkCategory::TimedOut, u"timed out", u"Timed out", V::NotVerified},
+    {LinkCategory::TlsFailure, u"TLS failure", u"TLS failure", V::NotVerified},
+    {LinkCategory::Unreachable, u"unreachable host", u"Unreachable host", V::NotVerified},
+    {LinkCategory::Failed, u"failed", u"Other failure", V::Broken},
+    {LinkCategory::RobotsExcluded, u"excluded by robots.txt", u"Excluded by robots.txt", V::NotChecked},
+    {LinkCategory::Ignored, u"ignored", u"Ignored by the project's expression", V::NotChecked},
 };
+
+constexpr bool rowsInOrder()
+{
+    for (int i = 0; i < LinkCategoryCount; ++i) {
+        if (int(categoryRows[i].category) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(rowsInOrder(), "categoryRows must follow LinkCategory's order");
 
 } // namespace
 
 QString categoryName(LinkCategory category)
 {
-    return categoryTexts[int(category)].name.toString();
+    return categoryRows[int(category)].name.toString();
 }
 
 QString categoryHeading(LinkCategory category)
 {
-    return categoryTexts[int(category)].heading.toString();
+    return categoryRows[int(category)].heading.toString();
+}
+
+LinkVerdict verdictOf(LinkCategory category)
+{
+    return categoryRows[int(category)].verdict;
 }
 
 bool isFailure(LinkCategory category)
 {
-    switch (category) {
-    case LinkCategory::Broken:
-    case LinkCategory::RateLimited:
-    case LinkCategory::TimedOut:
-    case LinkCategory::TlsFailure:
-    case LinkCategory::Unreachable:
-    case LinkCategory::Failed:
-        return true;
-    default:
-        return false;
-    }
+    const LinkVerdict verdict = verdictOf(category);
+    return verdict == LinkVerdict::Broken || verdict == LinkVerdict::NotVerified;
 }
 
 LinkCategory categoryOfTransportError(int curlCode)
@@ -84,13 +98,37 @@ LinkCategory categoryOfTransportError(int curlCode)
     }
 }
 
+bool isTransientTransportError(int curlCode)
+{
+    switch (static_cast<CURLcode>(curlCode)) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:  // the connection closed before an answer
+    case CURLE_SEND_ERROR:   // reset while sending
+    case CURLE_RECV_ERROR:   // reset while receiving
+    case CURLE_PARTIAL_FILE: // the answer ended short of its length
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isTransientStatus(long status)
+{
+    return status == 429 || (status >= 500 && status < 600);
+}
+
 std::optional<qint64> retryAfterSeconds(const QByteArray& value, const QDateTime& now)
 {
+    // No understood form is longer; a longer value from a hostile server is not parsed at all.
+    constexpr qsizetype LongestValue = 64;
     const QByteArray text = value.trimmed();
-    bool ok = false;
-    const qint64 seconds = text.toLongLong(&ok);
-    if (ok)
-        return seconds < 0 ? std::nullopt : std::optional<qint64>(seconds);
+    if (text.isEmpty() || text.size() > LongestValue)
+        return std::nullopt;
+    if (std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= '0' && c <= '9'; })) {
+        bool ok = false;
+        const qint64 seconds = text.toLongLong(&ok);
+        return ok ? seconds : std::numeric_limits<qint64>::max(); // digits past a qint64: forever
+    }
     // IMF-fixdate, as in "Wed, 21 Oct 2015 07:28:00 GMT".
     const QDateTime date = QLocale::c().toDateTime(QString::fromLatin1(text), u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s);
     if (!date.isValid())

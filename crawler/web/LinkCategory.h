@@ -7,12 +7,15 @@
 #include <optional>
 
 // What became of a checked link, in groups a user can act on.
-enum class LinkCategory : quint8 {
+enum class LinkCategory : quint8
+{
     Unchecked,      // not fetched: checking of its kind is off, or the crawl stopped before it
     Ok,             // answered 2xx
     Redirected,     // ended at another address that answered 2xx
     Broken,         // answered 4xx or 5xx, or redirected in a loop
-    RateLimited,    // answered 429 again after one retry, or asked for too long a wait
+    MissingAnchor,  // the page answered, but has no id or anchor name that the link's #fragment names
+    RateLimited,    // answered 429 again after its retries, or asked for too long a wait
+    Blocked,        // a bot protection's answer (see BlockedAnswer): the server would not tell a robot
     TimedOut,       // no answer within the time limits
     TlsFailure,     // the secure connection could not be set up or trusted
     Unreachable,    // the host's name did not resolve, or it refused the connection
@@ -23,16 +26,31 @@ enum class LinkCategory : quint8 {
 
 constexpr int LinkCategoryCount = int(LinkCategory::Ignored) + 1;
 
+// What a category says of the links given it.
+enum class LinkVerdict : quint8
+{
+    NotChecked,  // not requested: checking of its kind is off, robots.txt or the project kept it out
+    Verified,    // the link works
+    Broken,      // the link is wrong: the page or the anchor it names is not there
+    NotVerified, // no answer that says either way: busy, blocked, timed out, unreachable
+};
+
 // A short name for logs and the machine-readable report ("ok", "broken", "timed out", ...).
 QString categoryName(LinkCategory category);
 // A heading for the report ("Broken links", ...).
 QString categoryHeading(LinkCategory category);
-// Whether the link needs the user's attention.
+LinkVerdict verdictOf(LinkCategory category);
+// Whether the link needs the user's attention: broken, or not verified.
 bool isFailure(LinkCategory category);
 
 // The category of a libcurl result code that is not CURLE_OK.
 LinkCategory categoryOfTransportError(int curlCode);
+// Whether a failure may pass: a libcurl result code of a timeout or a dropped connection, or an HTTP
+// status of 429 or 5xx. Such a link is asked once more at the end of the crawl before it is reported.
+bool isTransientTransportError(int curlCode);
+bool isTransientStatus(long status);
 
 // Seconds to wait from a Retry-After value (delta seconds or an HTTP date), or nothing when the value
-// is not understood. A date in the past gives 0.
+// is not understood. A date in the past gives 0; a wait too long to count in seconds gives the most
+// a qint64 holds, so that any cap applies.
 std::optional<qint64> retryAfterSeconds(const QByteArray& value, const QDateTime& now);

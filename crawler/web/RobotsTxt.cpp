@@ -44,6 +44,32 @@ ParsedLine parseLine(QByteArray line)
     return {line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()};
 }
 
+// A Crawl-delay value, seconds with an optional fraction ("2", "0.5"), in milliseconds cut to
+// RobotsTxt::MaxCrawlDelayMs; -1 when it is not such a number.
+int crawlDelayMsOf(const QByteArray& value)
+{
+    constexpr qint64 LongestSeconds = RobotsTxt::MaxCrawlDelayMs / 1000 + 1; // enough to be cut
+    qint64 seconds = 0;
+    qint64 fraction = 0; // milliseconds
+    qint64 scale = 1000;
+    bool point = false;
+    bool digits = false;
+    for (const char c : value) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (isAsciiDigit(c)) {
+            digits = true;
+            if (!point)
+                seconds = qMin(seconds * 10 + (c - '0'), LongestSeconds);
+            else if ((scale /= 10) > 0)
+                fraction += (c - '0') * scale;
+        } else {
+            return -1;
+        }
+    }
+    return digits ? int(qMin<qint64>(seconds * 1000 + fraction, RobotsTxt::MaxCrawlDelayMs)) : -1;
+}
+
 // The first place of needle in text at or after from, or -1: Knuth-Morris-Pratt, linear in the two
 // lengths whatever they hold. table is scratch space, kept by the caller across calls.
 qsizetype findLinear(QByteArrayView text, QByteArrayView needle, qsizetype from, std::vector<qsizetype>& table)
@@ -175,6 +201,8 @@ RobotsTxt RobotsTxt::parse(const QByteArray& body, const QByteArray& productToke
     bool inStarGroup = false;
     bool haveOwnGroup = false;
     bool lastWasAgent = false;
+    int ownDelay = -1;
+    int starDelay = -1;
 
     const QByteArray text = body.left(MaxParsedBytes);
     qsizetype start = 0;
@@ -196,8 +224,17 @@ RobotsTxt RobotsTxt::parse(const QByteArray& body, const QByteArray& productToke
             }
             continue;
         }
+        if (line.key == "crawl-delay") {
+            // Not a rule: it neither ends nor starts a group. The first readable one of a group counts.
+            const int delay = crawlDelayMsOf(line.value);
+            if (inOwnGroup && ownDelay < 0)
+                ownDelay = delay;
+            if (inStarGroup && starDelay < 0)
+                starDelay = delay;
+            continue;
+        }
         if (line.key != "allow" && line.key != "disallow")
-            continue; // other records (sitemap, crawl-delay, unknown) neither end nor start a group
+            continue; // other records (sitemap, unknown) neither end nor start a group
         lastWasAgent = false;
         if (line.value.isEmpty() || (!inOwnGroup && !inStarGroup))
             continue;
@@ -211,6 +248,7 @@ RobotsTxt RobotsTxt::parse(const QByteArray& body, const QByteArray& productToke
     }
     RobotsTxt robots;
     robots.m_rules = haveOwnGroup ? std::move(ownRules) : std::move(starRules);
+    robots.m_crawlDelayMs = qMax(0, haveOwnGroup ? ownDelay : starDelay);
     return robots;
 }
 

@@ -14,6 +14,8 @@ class RobotsTxt
 public:
     // The most of a robots.txt file that is read; the rest is ignored.
     static constexpr qsizetype MaxParsedBytes = 512 * 1024;
+    // The longest Crawl-delay taken from a file: a longer one is cut to this.
+    static constexpr int MaxCrawlDelayMs = 30'000;
 
     struct Verdict
     {
@@ -31,6 +33,9 @@ public:
     Verdict check(const QByteArray& pathAndQuery) const;
 
     qsizetype ruleCount() const { return qsizetype(m_rules.size()); }
+    // The Crawl-delay of the group that applies (seconds, fractions allowed), in milliseconds and at
+    // most MaxCrawlDelayMs; 0 when the group has none or an unreadable one.
+    int crawlDelayMs() const { return m_crawlDelayMs; }
 
 private:
     struct Rule
@@ -42,6 +47,7 @@ private:
 
     std::vector<Rule> m_rules;
     QString m_disallowAllReason;
+    int m_crawlDelayMs = 0;
 };
 
 // The crawler's product token for robots.txt groups: the leading letters, "_" and "-" of a user agent

@@ -30,6 +30,7 @@ SiteResponse& SiteResponse::header(const QByteArray& name, const QByteArray& val
 SiteServer::SiteServer(QObject* parent) : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &SiteServer::onConnection);
+    m_clock.start();
 }
 
 bool SiteServer::listen(const QHostAddress& address)
@@ -88,7 +89,7 @@ void SiteServer::serve(QTcpSocket* socket)
             socket->disconnectFromHost();
             return;
         }
-        SiteRequest request{requestLine.at(0), requestLine.at(1), {}};
+        SiteRequest request{requestLine.at(0), requestLine.at(1), {}, m_clock.nsecsElapsed()};
         for (const QByteArray& line : lines.mid(1)) {
             const qsizetype colon = line.indexOf(':');
             if (colon > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -12,7 +13,8 @@
 #include <deque>
 
 // A small HTTP/1.1 server for the engine's tests: it serves a table of responses by request target
-// (path and query) on a loopback address, keeps connections alive, and records every request. A TLS
+// (path and query) on a loopback address, keeps connections alive, and records every request with the
+// time it was read. A TLS
 // handshake gets a plain-text answer, as from a server that does not speak TLS on that port.
 struct SiteResponse
 {
@@ -33,6 +35,7 @@ struct SiteRequest
     QByteArray method;
     QByteArray target;
     QHash<QByteArray, QByteArray> headers; // names in lower case
+    qint64 receivedNs = 0;                 // when the server read it, on its own monotonic clock
 };
 
 class SiteServer : public QObject
@@ -64,4 +67,5 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, std::deque<SiteResponse>> m_routes;
     QList<SiteRequest> m_requests;
+    QElapsedTimer m_clock;
 };

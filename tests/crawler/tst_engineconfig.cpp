@@ -108,6 +108,10 @@ void TestEngineConfig::commandLine_data()
     QTest::newRow("empty name") << QStringList{u"--c="_s} << int(CommandLine::Action::Error) << QString();
     QTest::newRow("stray argument") << QStringList{u"--c=a.ini"_s, u"b.ini"_s} << int(CommandLine::Action::Error)
                                     << QString();
+    QTest::newRow("switch with a value") << QStringList{u"--c=a.ini"_s, u"--no-fragment-check=1"_s}
+                                         << int(CommandLine::Action::Error) << QString();
+    QTest::newRow("delay out of range") << QStringList{u"--c=a.ini"_s, u"--host-delay=-1"_s}
+                                        << int(CommandLine::Action::Error) << QString();
 }
 
 void TestEngineConfig::commandLine()
@@ -121,10 +125,20 @@ void TestEngineConfig::commandLine()
         QCOMPARE(command.options.projectFile, projectFile);
 
     const CommandLine tuned =
-        parseCommandLine({u"--c=a.ini"_s, u"--timeout=7"_s, u"--connections-per-host=1"_s, u"--max-body-kib=64"_s});
+        parseCommandLine({u"--c=a.ini"_s, u"--timeout=7"_s, u"--connections-per-host=1"_s, u"--max-body-kib=64"_s,
+                          u"--host-delay=250"_s, u"--no-fragment-check"_s});
     QCOMPARE(tuned.options.limits.transferTimeoutSeconds, 7);
     QCOMPARE(tuned.options.limits.connectionsPerHost, 1);
     QCOMPARE(tuned.options.limits.maxBodyBytes, 64 * 1024);
+    QCOMPARE(tuned.options.limits.hostDelayMs, 250);
+    QVERIFY(!tuned.options.checkFragments);
+    const CommandLine plain = parseCommandLine({u"--c=a.ini"_s});
+    QCOMPARE(plain.options.limits.hostDelayMs, 0);
+    QVERIFY(plain.options.checkFragments);
+    // --help lists every option of the table.
+    const QString help = engineHelpText(u"KSW"_s);
+    for (const char* option : {"--host-delay=<ms>", "--no-fragment-check", "--max-retry-after=<s>", "--quiet"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
 }
 
 void TestEngineConfig::logTextCannotHoldThePhraseOrBreakLines_data()

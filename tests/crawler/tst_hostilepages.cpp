@@ -41,6 +41,14 @@ QByteArray distinctLinks(int count)
     return links;
 }
 
+QByteArray distinctIds(int count)
+{
+    QByteArray ids;
+    for (int i = 0; i < count; ++i)
+        ids += "<i id=a" + QByteArray::number(i) + "></i>";
+    return ids;
+}
+
 QByteArray gzipped(const QByteArray& data)
 {
     z_stream stream{};
@@ -75,6 +83,7 @@ void TestHostilePages::readInBoundedMemory_data()
         << "<a href=\"" + QByteArray(10'000'000, 'v') + "\">long</a>" << false << 16 << true;
     QTest::newRow("deep nesting") << repeated("<div><span>", 500'000) << false << 8 << true;
     QTest::newRow("a million links") << distinctLinks(1'000'000) << false << 24 << true;
+    QTest::newRow("a million ids") << distinctIds(1'000'000) << false << 24 << true;
     QTest::newRow("NULs in tags and values")
         << repeated(QByteArray("<p\0 a\0=\"\0\">\0", 11), 500'000) << false << 8 << true;
     QTest::newRow("comment never ended") << "<!--" + QByteArray(4 * MiB, '-') << false << 8 << false;

@@ -1,7 +1,8 @@
 // Link extraction from HTML: which elements give links, their kinds and texts, de-duplication, the
 // title, <base href>, robots meta tags and X-Robots-Tag headers, character sets, where the tokenizer's
-// states put tags and text, and the visible text.
+// states put tags and text, the visible text, and the anchors a link's #fragment may name.
 #include "web/HtmlPage.h"
+#include "web/PageAnchors.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -24,6 +25,9 @@ private Q_SLOTS:
     void readsAsTheTokenizer();
     void visibleText_data();
     void visibleText();
+    void anchors_data();
+    void anchors();
+    void anchorsAreBounded();
 };
 
 namespace {
@@ -223,6 +227,54 @@ void TestHtmlPage::visibleText()
     QFETCH(QByteArray, html);
     QFETCH(QString, text);
     QCOMPARE(readHtmlPage(html, "kestrow", {true, false}).text, text);
+}
+
+void TestHtmlPage::anchors_data()
+{
+    QTest::addColumn<QByteArray>("html");
+    QTest::addColumn<QByteArray>("fragment"); // as a link writes it after "#"
+    QTest::addColumn<bool>("found");
+    QTest::newRow("id") << QByteArray("<h2 id=\"intro\">Intro</h2>") << QByteArray("intro") << true;
+    QTest::newRow("id on any element") << QByteArray("<svg><g id=\"shape\"/></svg>") << QByteArray("shape") << true;
+    QTest::newRow("a name") << QByteArray("<a name=\"old-style\"></a>") << QByteArray("old-style") << true;
+    QTest::newRow("name of another element") << QByteArray("<input name=\"q\">") << QByteArray("q") << false;
+    QTest::newRow("case counts") << QByteArray("<p id=\"Intro\">") << QByteArray("intro") << false;
+    QTest::newRow("reference in the id") << QByteArray("<p id=\"a&amp;b\">") << QByteArray("a&b") << true;
+    QTest::newRow("percent-encoded fragment")
+        << QByteArray("<p id=\"caf\xC3\xA9 au lait\">") << QByteArray("caf%C3%A9%20au%20lait") << true;
+    QTest::newRow("text directive after it") << QByteArray("<p id=\"s\">") << QByteArray("s:~:text=hello") << true;
+    QTest::newRow("inside a template") << QByteArray("<template><p id=\"later\"></template>") << QByteArray("later")
+                                       << false;
+    QTest::newRow("in a comment") << QByteArray("<!-- <p id=\"gone\"> -->") << QByteArray("gone") << false;
+    QTest::newRow("in a script") << QByteArray("<script>x = '<p id=\"js\">'</script>") << QByteArray("js") << false;
+}
+
+void TestHtmlPage::anchors()
+{
+    QFETCH(QByteArray, html);
+    QFETCH(QByteArray, fragment);
+    QFETCH(bool, found);
+    const HtmlPage page = readHtmlPage("<title>T</title>" + html, "kestrow", {false, false, true});
+    const std::optional<quint32> hash = fragmentAnchorHash(fragment);
+    QVERIFY(hash);
+    QCOMPARE(std::find(page.anchors.cbegin(), page.anchors.cend(), *hash) != page.anchors.cend(), found);
+    QVERIFY(!page.anchorsCut);
+    // Unasked, no anchors are gathered.
+    QVERIFY(readHtmlPage(html, "kestrow").anchors.empty());
+}
+
+// A page with more ids than are kept says so, so that a fragment not among them is not called missing.
+void TestHtmlPage::anchorsAreBounded()
+{
+    QByteArray html;
+    for (int i = 0; i < MaxPageAnchors + 100; ++i)
+        html += "<p id=\"n" + QByteArray::number(i) + "\">";
+    const HtmlPage page = readHtmlPage(html, "kestrow", {false, false, true});
+    QCOMPARE(qsizetype(page.anchors.size()), MaxPageAnchors);
+    QVERIFY(page.anchorsCut);
+
+    for (const char* none : {"", "top", "TOP", "!/route", ":~:text=x"})
+        QVERIFY2(!fragmentAnchorHash(none), none);
 }
 
 QTEST_GUILESS_MAIN(TestHtmlPage)

@@ -94,7 +94,7 @@ void TestKswCrawl::categoriesOfLinks()
     QCOMPARE(categoryOf(harness, url("/busy")), u"ok"_s);
     QCOMPARE(site.count("/busy"), 2);
     QCOMPARE(categoryOf(harness, url("/busier")), u"rate-limited"_s);
-    QCOMPARE(site.count("/busier"), 2); // retried once only
+    QCOMPARE(site.count("/busier"), 3); // retried once after the wait, and once more at the end
     QCOMPARE(categoryOf(harness, url("/silent")), u"timed out"_s);
     QCOMPARE(categoryOf(harness, url("/loop-a")), u"broken"_s);
     QVERIFY(harness.linkRow(url("/loop-a")).at(4).startsWith(u"redirect loop"_s));
@@ -190,9 +190,10 @@ void TestKswCrawl::silentHostIsGivenUp_data()
     QTest::addColumn<int>("maxRequests");
     QTest::addColumn<int>("okLinks");
     // Four requests go out at once (the per-host limit); after three timeouts in a row the rest of the
-    // host's links are settled without a request. Two stalls among answers never make a streak.
+    // host's links are settled without a request, and the host is not asked again at the end. Two
+    // stalls among answers never make a streak; the two are asked once more at the end.
     QTest::newRow("all stall") << 12 << 6 << 0;
-    QTest::newRow("two stall") << 2 << 12 << 10;
+    QTest::newRow("two stall") << 2 << 14 << 10;
 }
 
 void TestKswCrawl::silentHostIsGivenUp()

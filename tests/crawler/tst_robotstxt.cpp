@@ -15,6 +15,8 @@ private Q_SLOTS:
     void productTokenFromUserAgent_data();
     void productTokenFromUserAgent();
     void whollyUnavailableFiles();
+    void crawlDelay_data();
+    void crawlDelay();
     void readsOnlyTheFirst512KiB();
     void patternMatches_data();
     void patternMatches();
@@ -113,6 +115,34 @@ void TestRobotsTxt::whollyUnavailableFiles()
     QCOMPARE(none.check("/anything").rule, u"robots.txt answered 503"_s);
     QVERIFY(none.check("/robots.txt").allowed);
     QVERIFY(RobotsTxt::allowAll().check("/anything").allowed);
+}
+
+void TestRobotsTxt::crawlDelay_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("seconds") << QByteArray("User-agent: *\nCrawl-delay: 2\nDisallow: /x\n") << 2000;
+    QTest::newRow("fraction") << QByteArray("User-agent: *\ncrawl-DELAY: 0.25\n") << 250;
+    QTest::newRow("own group's wins") << QByteArray("User-agent: *\nCrawl-delay: 9\n\nUser-agent: kestrow\n"
+                                                    "Crawl-delay: 1\nDisallow: /p\n")
+                                      << 1000;
+    QTest::newRow("other bot's ignored") << QByteArray("User-agent: otherbot\nCrawl-delay: 9\n") << 0;
+    QTest::newRow("first readable one") << QByteArray(
+                                               "User-agent: *\nCrawl-delay: soon\nCrawl-delay: 3\nCrawl-delay: 5\n")
+                                        << 3000;
+    // A hostile or careless value cannot stall the crawl: it is cut to the most the engine waits.
+    QTest::newRow("a day") << QByteArray("User-agent: *\nCrawl-delay: 86400\n") << RobotsTxt::MaxCrawlDelayMs;
+    QTest::newRow("endless digits") << QByteArray("User-agent: *\nCrawl-delay: " + QByteArray(5000, '9') + "\n")
+                                    << RobotsTxt::MaxCrawlDelayMs;
+    QTest::newRow("negative") << QByteArray("User-agent: *\nCrawl-delay: -1\n") << 0;
+    QTest::newRow("none") << QByteArray("User-agent: *\nDisallow: /x\n") << 0;
+}
+
+void TestRobotsTxt::crawlDelay()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, delayMs);
+    QCOMPARE(RobotsTxt::parse(file, "kestrow").crawlDelayMs(), delayMs);
 }
 
 void TestRobotsTxt::readsOnlyTheFirst512KiB()

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "crawl/UrlTable.h"
+
+#include <QHash>
+
+#include <vector>
+
+// What the crawl needs to tell a link's #fragment from a missing anchor: the anchors (ids and
+// <a name>) of each crawled page as hashes (web/PageAnchors), and each distinct pair of a target URL
+// and a fragment hash that links name. A link may be found before or after the page it names is
+// read, and its redirects may end at another page, so the pairs are judged once the crawl is over.
+// Memory stays bounded whatever pages hold: a page keeps at most MaxPageAnchors anchors, all pages
+// together MaxAnchors, and at most MaxLinks pairs are kept; past a bound a fragment is not judged.
+class FragmentChecks
+{
+public:
+    static constexpr size_t MaxAnchors = 8 * 1024 * 1024; // 32 MiB of hashes
+    static constexpr size_t MaxLinks = 4 * 1024 * 1024;   // 64 MiB of index at most
+
+    enum class Anchor
+    {
+        Found,
+        Missing,
+        Unknown
+    };
+
+    // The anchors of a crawled page, in any order; complete when the page was read whole and none was
+    // left out.
+    void addAnchors(UrlId page, std::vector<quint32> hashes, bool complete);
+    // A link to target whose fragment has this hash.
+    void addLink(UrlId target, quint32 hash);
+
+    // Whether page has the anchor; Unknown when its anchors are not all known (not read as a page,
+    // cut, or past the bound).
+    Anchor find(UrlId page, quint32 hash) const;
+
+    // Calls visit(target, hash) for every distinct pair added.
+    template <typename Visit> void forEachLink(Visit visit) const
+    {
+        for (const quint64 key : m_links) {
+            if (key != EmptySlot)
+                visit(UrlId(key >> 32), quint32(key));
+        }
+    }
+    size_t linkCount() const { return m_linkCount; }
+
+    static quint64 key(UrlId target, quint32 hash) { return (quint64(target) << 32) | hash; }
+
+private:
+    struct PageAnchors
+    {
+        quint32 offset = 0;
+        quint32 count = 0;
+        bool complete = false;
+    };
+    static constexpr quint64 EmptySlot = ~quint64(0); // no target is NoUrl
+
+    std::vector<quint32> m_anchors; // each page's hashes, sorted, one page after another
+    QHash<UrlId, PageAnchors> m_pages;
+    std::vector<quint64> m_links; // open addressing, a power of two in size, at most half full
+    size_t m_linkCount = 0;
+};

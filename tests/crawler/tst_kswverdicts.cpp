@@ -1,0 +1,224 @@
+// Verdicts a user can trust: answers that say "wait" are waited for and asked again, answers from bot
+// protection are blocked rather than broken, failures that pass are checked once more at the end, a
+// link's #fragment is looked for on its page, and a host is spared as asked. Each row of the table is
+// an answer (or a run of answers) of one site crawled once, with the category the link must get and
+// the number of requests the server must have seen for it.
+#include "EngineHarness.h"
+#include "SiteServer.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTest>
+#include <QTimeZone>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class TestKswVerdicts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void answersAndTheirVerdicts_data();
+    void answersAndTheirVerdicts();
+    void reportCountsTheLinksThatRecovered();
+    void fragmentCheckCanBeTurnedOff();
+    void hostIsSparedByTheServersClock_data();
+    void hostIsSparedByTheServersClock();
+
+private:
+    SiteServer m_site;
+    EngineHarness m_harness;
+    EngineHarness::Result m_result;
+};
+
+namespace {
+
+QByteArray linksPage(const QList<QByteArray>& targets)
+{
+    QByteArray html = "<html><head><title>Links</title></head><body>";
+    for (const QByteArray& target : targets)
+        html += "<a href=\"" + target + "\">to " + target + "</a>\n";
+    return html + "</body></html>";
+}
+
+SiteResponse busy(int status, const QByteArray& retryAfter = {})
+{
+    SiteResponse response = SiteResponse::html("busy", status);
+    if (!retryAfter.isEmpty())
+        response.header("Retry-After", retryAfter);
+    return response;
+}
+
+QByteArray httpDate(const QDateTime& at)
+{
+    return QLocale::c().toString(at.toTimeZone(QTimeZone::utc()), u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s).toLatin1();
+}
+
+// The links of the start page: each row's target, and an image for the HEAD-then-GET path.
+const QList<QByteArray> rowLinks = {
+    "/wait-seconds",       "/wait-date",         "/wait-forever",    "/wait-always",   "/unavailable-once",
+    "/unavailable-always", "/cf-header",         "/cf-page",         "/cf-503",        "/forbidden",
+    "/linkedin",           "/slow-once",         "/anchors#nowhere", "/anchors#by-id", "/anchors#by-name",
+    "/anchors#top",        "/anchors#caf%C3%A9", "/to-anchors#gone",
+};
+
+} // namespace
+
+void TestKswVerdicts::initTestCase()
+{
+    QVERIFY(m_site.listen());
+    const QByteArray challengePage =
+        "<html><head><title>Just a moment...</title></head><body>"
+        "<script src=\"/cdn-cgi/challenge-platform/h/g/orchestrate/chl_page/v1\"></script></body></html>";
+    m_site.page("/", linksPage(rowLinks) + "<img src=\"/cf-image\" alt=\"challenged image\">");
+    m_site.routeSequence("/wait-seconds", {busy(429, "1"), SiteResponse::html("<title>OK</title>")});
+    m_site.routeSequence("/wait-date", {busy(429, httpDate(QDateTime::currentDateTimeUtc().addSecs(1))),
+                                        SiteResponse::html("<title>OK</title>")});
+    m_site.routeSequence("/wait-forever", {busy(429, "99999999999999999999"), SiteResponse::html("<title>OK</title>")});
+    m_site.route("/wait-always", busy(429, "1"));
+    m_site.routeSequence("/unavailable-once", {busy(503), SiteResponse::html("<title>OK</title>")});
+    m_site.route("/unavailable-always", busy(503));
+    m_site.route("/cf-header", SiteResponse::html("<title>Attention</title>", 403).header("cf-mitigated", "challenge"));
+    m_site.route("/cf-page", SiteResponse::html(challengePage, 403).header("Server", "cloudflare"));
+    m_site.route("/cf-503", SiteResponse::html("wait", 503).header("CF-Mitigated", "challenge"));
+    m_site.route("/cf-image", SiteResponse::html(challengePage, 403));
+    m_site.route("/forbidden", SiteResponse::html("<title>Forbidden</title>", 403).header("Server", "cloudflare"));
+    m_site.route("/linkedin", SiteResponse::html("", 999));
+    SiteResponse silent;
+    silent.neverAnswer = true;
+    m_site.routeSequence("/slow-once", {silent, SiteResponse::html("<title>OK</title>")});
+    m_site.page("/anchors", "<title>Anchors</title><h2 id=\"by-id\">By id</h2><a name=\"by-name\">By name</a>"
+                            "<p id=\"caf\xC3\xA9\">Accented</p>"
+                            "<template><p id=\"nowhere\">not part of the page</p></template>");
+    m_site.route("/to-anchors", SiteResponse::redirect("/anchors"));
+
+    m_harness.settings.StartURL = m_site.url(u"/"_s);
+    m_harness.writeProject();
+    m_result = m_harness.run({u"--timeout=2"_s, u"--max-retry-after=1"_s});
+    QVERIFY2(m_result.exitCode == 0, qPrintable(QString::number(m_result.exitCode) + u' ' +
+                                                QString::fromUtf8(m_result.errors) + m_harness.logText()));
+}
+
+void TestKswVerdicts::answersAndTheirVerdicts_data()
+{
+    QTest::addColumn<QString>("link");    // the target as links.csv shows it
+    QTest::addColumn<QByteArray>("path"); // what the server counts
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<int>("requests");
+    // A wait that is asked for, by seconds or by date, is waited for, and the link asked again.
+    QTest::newRow("429, Retry-After in seconds") << u"/wait-seconds"_s << QByteArray("/wait-seconds") << u"ok"_s << 2;
+    QTest::newRow("429, Retry-After as a date") << u"/wait-date"_s << QByteArray("/wait-date") << u"ok"_s << 2;
+    // Longer than the engine waits: reported at once, not asked again.
+    QTest::newRow("429, huge Retry-After")
+        << u"/wait-forever"_s << QByteArray("/wait-forever") << u"rate-limited"_s << 1;
+    // Asked again after the wait, and once more at the end of the crawl.
+    QTest::newRow("429 always") << u"/wait-always"_s << QByteArray("/wait-always") << u"rate-limited"_s << 3;
+    QTest::newRow("503 once, then 200") << u"/unavailable-once"_s << QByteArray("/unavailable-once") << u"ok"_s << 2;
+    QTest::newRow("503 always") << u"/unavailable-always"_s << QByteArray("/unavailable-always") << u"broken"_s << 3;
+    // Bot protection: not broken, and not asked again.
+    QTest::newRow("403, cf-mitigated") << u"/cf-header"_s << QByteArray("/cf-header") << u"blocked"_s << 1;
+    QTest::newRow("403, challenge page") << u"/cf-page"_s << QByteArray("/cf-page") << u"blocked"_s << 1;
+    QTest::newRow("503, cf-mitigated") << u"/cf-503"_s << QByteArray("/cf-503") << u"blocked"_s << 1;
+    QTest::newRow("403 challenge page, HEAD then GET")
+        << u"/cf-image"_s << QByteArray("/cf-image") << u"blocked"_s << 2;
+    QTest::newRow("403 without a mark") << u"/forbidden"_s << QByteArray("/forbidden") << u"broken"_s << 1;
+    QTest::newRow("999") << u"/linkedin"_s << QByteArray("/linkedin") << u"blocked"_s << 1;
+    QTest::newRow("timeout, then an answer at the end") << u"/slow-once"_s << QByteArray("/slow-once") << u"ok"_s << 2;
+    // Fragments: the page is fetched once, whatever its links name.
+    QTest::newRow("missing fragment") << u"/anchors#nowhere"_s << QByteArray("/anchors") << u"missing anchor"_s << 1;
+    QTest::newRow("fragment as an id") << u"/anchors#by-id"_s << QByteArray("/anchors") << u"ok"_s << 1;
+    QTest::newRow("fragment as <a name>") << u"/anchors#by-name"_s << QByteArray("/anchors") << u"ok"_s << 1;
+    QTest::newRow("percent-encoded fragment") << u"/anchors#caf%C3%A9"_s << QByteArray("/anchors") << u"ok"_s << 1;
+    QTest::newRow("missing fragment after a redirect")
+        << u"/to-anchors#gone"_s << QByteArray("/to-anchors") << u"missing anchor"_s << 1;
+}
+
+void TestKswVerdicts::answersAndTheirVerdicts()
+{
+    QFETCH(QString, link);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, category);
+    QFETCH(int, requests);
+    const QStringList row = m_harness.linkRow(m_site.url(link));
+    QVERIFY2(row.size() > 4, qPrintable(link + u" has no row in links.csv"));
+    QVERIFY2(row.at(3) == category, qPrintable(row.join(u" | ")));
+    QCOMPARE(m_site.count(path), requests);
+}
+
+void TestKswVerdicts::reportCountsTheLinksThatRecovered()
+{
+    // Asked again at the end: the 429 and the 503 that never passed, and the timeout that did.
+    const QString report = m_harness.report(u"default.htm"_s);
+    QVERIFY2(report.contains(u"<td class=\"u\">3 links"_s) && report.contains(u"; 1 recovered"_s), qPrintable(report));
+    QVERIFY(report.contains(u"Blocked (bot protection)"_s));
+    QVERIFY(report.contains(u"Missing anchor (#fragment)"_s));
+    // A link to a good page without the anchor is listed with what is missing.
+    QVERIFY(report.contains(u"no id or anchor name &quot;nowhere&quot;"_s));
+    // "#top" names no anchor: it is a link to the page itself, which is good.
+    QVERIFY(m_harness.linkRow(m_site.url(u"/anchors#top"_s)).isEmpty());
+    QCOMPARE(m_harness.linkRow(m_site.url(u"/anchors"_s)).value(3), u"ok"_s);
+}
+
+void TestKswVerdicts::fragmentCheckCanBeTurnedOff()
+{
+    SiteServer site;
+    QVERIFY(site.listen());
+    site.page("/", linksPage({"/anchors#nowhere", "/anchors#by-id"}));
+    site.page("/anchors", "<title>Anchors</title><h2 id=\"by-id\">By id</h2>");
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.writeProject();
+    QCOMPARE(harness.run({u"--no-fragment-check"_s}).exitCode, 0);
+    const QList<QStringList> rows = harness.linkRows();
+    QCOMPARE(rows.size(), 1); // the two links are one link to the page
+    QCOMPARE(rows.first().at(1), site.url(u"/anchors"_s));
+    QCOMPARE(rows.first().at(3), u"ok"_s);
+}
+
+void TestKswVerdicts::hostIsSparedByTheServersClock_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("robots");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("engine option") << QStringList{u"--host-delay=150"_s} << QByteArray() << 150;
+    QTest::newRow("robots.txt Crawl-delay") << QStringList() << QByteArray("User-agent: *\nCrawl-delay: 0.2\n") << 200;
+    QTest::newRow("the longer of the two")
+        << QStringList{u"--host-delay=100"_s} << QByteArray("User-agent: *\nCrawl-delay: 0.25\n") << 250;
+}
+
+void TestKswVerdicts::hostIsSparedByTheServersClock()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, robots);
+    QFETCH(int, delayMs);
+    SiteServer site;
+    QVERIFY(site.listen());
+    QList<QByteArray> pages;
+    for (int i = 0; i < 6; ++i)
+        pages << "/p" + QByteArray::number(i);
+    site.page("/", linksPage(pages) + "<img src=\"/logo.png\" alt=\"\">");
+    for (const QByteArray& page : pages)
+        site.page(page, "<title>P</title>");
+    site.route("/logo.png", SiteResponse::html("png").header("Content-Type", "image/png"));
+    if (!robots.isEmpty())
+        site.route("/robots.txt", SiteResponse::html(robots).header("Content-Type", "text/plain"));
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.writeProject();
+    QCOMPARE(harness.run(arguments).exitCode, 0);
+
+    const QList<SiteRequest> requests = site.requests();
+    QCOMPARE(requests.size(), 1 + 1 + 6 + 1); // robots.txt, the start page, its pages and the image
+    for (qsizetype i = 1; i < requests.size(); ++i) {
+        const qint64 gapNs = requests.at(i).receivedNs - requests.at(i - 1).receivedNs;
+        QVERIFY2(gapNs >= qint64(delayMs) * 1'000'000,
+                 qPrintable(QString::fromLatin1(requests.at(i).target) + u" came "_s + QString::number(gapNs / 1e6) +
+                            u" ms after the request before it"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestKswVerdicts)
+#include "tst_kswverdicts.moc"
