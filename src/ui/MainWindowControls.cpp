@@ -1,5 +1,7 @@
 #include "MainWindowControls.h"
 
+#include "ui/AccessibleInterfaces.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,6 +61,7 @@ QLineEdit* textBox(QWidget* parent, const QString& name, const QString& toolTip,
 QComboBox* dropDown(QWidget* parent, const QString& name, const QString& toolTip, const QRect& geometry,
                     QLabel* caption)
 {
+    installAccessibleInterfaces(); // names a drop-down list by its caption, as a text box is named
     auto* widget = place<QComboBox>(parent, name, geometry);
     widget->setEditable(false);
     widget->setToolTip(toolTip);

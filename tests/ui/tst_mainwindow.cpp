@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -175,6 +176,8 @@ void TestMainWindow::textBoxesAndListsAreAnnouncedByTheirCaptions()
         const auto buddyOf = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == control; });
         QVERIFY2(buddyOf != labels.end(), qPrintable(control->objectName()));
         QCOMPARE((*buddyOf)->text(), caption);
+        // What a screen reader says of it: a drop-down list too is named by its caption, not its entry.
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), caption);
     }
 }
 
