@@ -9,8 +9,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
 // A label as a screen reader speaks it: its name is its whole caption, with no ampersand taken for a

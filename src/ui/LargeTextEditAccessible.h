@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <optional>
