@@ -3,6 +3,8 @@
 //   read        the pointer file and the log read from disk and decoded from the system code page
 //   summary     the time-taken summary
 //   window      the log viewer made, shown and painted: all of the above, the content box and the status line
+//   reader      on that window, what a screen reader asks first: the box's length, the line at the caret,
+//               a word and a line in the middle, the last line, and the status line's caption
 //   box         the decoded text put into the viewer's content box, shown and painted
 //   plain edit  the same into a QPlainTextEdit, shown and painted: the box the viewer does not use
 // and, once, the regular-expression engine on the summary pattern for small logs, and a QLabel
@@ -15,6 +17,7 @@
 #include "ui/LargeTextEdit.h"
 #include "ui/LogViewer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -76,17 +79,38 @@ double msSince(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double timeWindow()
+struct WindowTimes
+{
+    double firstPaint;
+    double reader;
+};
+
+WindowTimes timeWindow()
 {
     QElapsedTimer timer;
     timer.start();
-    auto* window = new LogViewer;
-    window->show();
+    LogViewer window;
+    window.show();
     QCoreApplication::processEvents();
-    window->repaint();
-    const double ms = msSince(timer);
-    delete window;
-    return ms;
+    window.repaint();
+    const double firstPaint = msSince(timer);
+
+    timer.restart();
+    QAccessibleTextInterface* box =
+        QAccessible::queryAccessibleInterface(window.findChild<LargeTextEdit*>(u"txtLogFileContent"_s))
+            ->textInterface();
+    const int length = box->characterCount();
+    int start = 0;
+    int end = 0;
+    qsizetype read = box->textAtOffset(box->cursorPosition(), QAccessible::LineBoundary, &start, &end).size();
+    read += box->textAtOffset(length / 2, QAccessible::WordBoundary, &start, &end).size();
+    read += box->textAtOffset(length / 2, QAccessible::LineBoundary, &start, &end).size();
+    read += box->textAtOffset(length, QAccessible::LineBoundary, &start, &end).size();
+    read += QAccessible::queryAccessibleInterface(window.findChild<QLabel*>(u"lblLogFileStatus"_s))
+                ->text(QAccessible::Name)
+                .size();
+    const double reader = msSince(timer);
+    return {firstPaint, read > 0 ? reader : -1};
 }
 
 template <typename Box> double timeBox(const QString& text)
@@ -189,8 +213,8 @@ int main(int argc, char** argv)
         {"one line", oneLine, PlainEditOneLineLimitMb},
     };
 
-    std::printf("%-20s %5s %10s %8s %10s %10s %8s %13s\n", "log", "MB", "search ms", "read ms", "summary ms",
-                "window ms", "box ms", "plain edit ms");
+    std::printf("%-20s %5s %10s %8s %10s %10s %9s %8s %13s\n", "log", "MB", "search ms", "read ms", "summary ms",
+                "window ms", "reader ms", "box ms", "plain edit ms");
     for (const auto& kind : kinds) {
         for (const qsizetype mb : sizes) {
             const QByteArray bytes = kind.make(mb * 1024 * 1024);
@@ -211,14 +235,15 @@ int main(int argc, char** argv)
             timer.restart();
             const QString summary = summaryTimeTaken(text);
             const double summaryMs = msSince(timer);
-            const double windowMs = timeWindow();
+            const WindowTimes window = timeWindow();
             const double boxMs = timeBox<LargeTextEdit>(text);
             char plainEditMs[32] = "not run";
             if (mb <= kind.plainEditLimitMb)
                 std::snprintf(plainEditMs, sizeof plainEditMs, "%.0f", timeBox<QPlainTextEdit>(text));
-            const bool sane = found < 0 && !summary.isEmpty() && read == text;
-            std::printf("%-20s %5lld %10.1f %8.0f %10.1f %10.0f %8.0f %13s%s\n", kind.name, static_cast<long long>(mb),
-                        searchMs, readMs, summaryMs, windowMs, boxMs, plainEditMs, sane ? "" : " (?)");
+            const bool sane = found < 0 && !summary.isEmpty() && read == text && window.reader >= 0;
+            std::printf("%-20s %5lld %10.1f %8.0f %10.1f %10.0f %9.2f %8.0f %13s%s\n", kind.name,
+                        static_cast<long long>(mb), searchMs, readMs, summaryMs, window.firstPaint, window.reader,
+                        boxMs, plainEditMs, sane ? "" : " (?)");
         }
     }
     regexReference();

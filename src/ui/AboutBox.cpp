@@ -103,6 +103,7 @@ void AboutBox::showWorkFolder(const QString& workFolder)
     const int width = ClientSize.width() - 2 * layout()->contentsMargins().left() - metrics.horizontalAdvance(caption);
     m_workFolder->setText(caption + metrics.elidedText(QDir::toNativeSeparators(workFolder), Qt::ElideMiddle, width));
     m_workFolder->setToolTip(QDir::toNativeSeparators(workFolder));
+    m_workFolder->setAccessibleName(caption + QDir::toNativeSeparators(workFolder)); // read whole, not shortened
     m_workFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 

@@ -1,5 +1,8 @@
 #include "LargeTextEdit.h"
 
+#include "ui/AccessibleInterfaces.h"
+#include "ui/LargeTextEditAccessible.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
@@ -31,10 +34,15 @@ LargeTextEdit::LargeTextEdit(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setBackgroundRole(QPalette::Base);
     m_layouts.setFont(font());
     relayout();
+    installAccessibleInterfaces();
 }
 
 void LargeTextEdit::setPlainText(const QString& text)
 {
+    // A box not yet shown has told no one its text: a whole log need not travel to a screen reader
+    // before the window that holds it opens.
+    const bool report = isVisible();
+    const QString old = report ? m_segments.text() : QString();
     m_segments.setText(text);
     m_layouts.clear();
     m_undo.clear();
@@ -44,6 +52,9 @@ void LargeTextEdit::setPlainText(const QString& text)
     m_preferredX = -1;
     m_top = {};
     updateScrollRange();
+    if (report)
+        LargeTextEditAccessible::reportTextChange(this, 0, old, text);
+    reportCaret();
     Q_EMIT textChanged();
 }
 
@@ -65,12 +76,24 @@ QString LargeTextEdit::selectedText() const
 
 QRect LargeTextEdit::cursorRect() const
 {
-    const VisualLine line = m_layouts.lineOf(m_cursor);
+    QRect rect = characterRect(m_cursor);
+    if (!rect.isEmpty())
+        rect.setWidth(1);
+    return rect;
+}
+
+QRect LargeTextEdit::characterRect(qsizetype position) const
+{
+    const VisualLine line = m_layouts.lineOf(position);
     const qreal top = lineTop(line);
     if (top < 0)
         return {};
+    const qsizetype start = m_segments.start(line.segment);
     const QTextLine visual = m_layouts.layout(line.segment).lineAt(line.line);
-    return QRectF(Margin + cursorX(), top, 1, visual.height()).toAlignedRect();
+    const qsizetype lineEnd = start + visual.textStart() + visual.textLength();
+    const qreal x = visual.cursorToX(int(position - start));
+    const qreal nextX = visual.cursorToX(int(std::min(m_segments.nextCharacter(position), lineEnd) - start));
+    return QRectF(Margin + x, top, std::max<qreal>(nextX - x, 1), visual.height()).toAlignedRect();
 }
 
 void LargeTextEdit::selectAll()
@@ -78,6 +101,7 @@ void LargeTextEdit::selectAll()
     m_anchor = 0;
     m_cursor = m_segments.size();
     m_typing = false;
+    reportCaret();
     viewport()->update();
 }
 
@@ -108,7 +132,7 @@ void LargeTextEdit::undo()
     Edit edit = std::move(m_undo.back());
     m_undo.pop_back();
     m_typing = false;
-    changeText(edit.position, edit.inserted.size(), edit.removed);
+    changeText(edit.position, edit.inserted, edit.removed);
     m_redo.push_back(std::move(edit));
 }
 
@@ -119,7 +143,7 @@ void LargeTextEdit::redo()
     Edit edit = std::move(m_redo.back());
     m_redo.pop_back();
     m_typing = false;
-    changeText(edit.position, edit.removed.size(), edit.inserted);
+    changeText(edit.position, edit.removed, edit.inserted);
     m_undo.push_back(std::move(edit));
 }
 
@@ -138,13 +162,14 @@ void LargeTextEdit::replaceRange(qsizetype from, qsizetype to, const QString& te
     }
     m_redo.clear();
     m_typing = typed;
-    changeText(from, to - from, text);
+    changeText(from, joins ? QString() : m_undo.back().removed, text);
 }
 
-void LargeTextEdit::changeText(qsizetype position, qsizetype length, const QString& insert)
+void LargeTextEdit::changeText(qsizetype position, const QString& removed, const QString& insert)
 {
-    m_segments.replace(position, length, insert);
+    m_segments.replace(position, removed.size(), insert);
     m_layouts.clear();
+    LargeTextEditAccessible::reportTextChange(this, position, removed, insert);
     m_cursor = m_anchor = position + insert.size();
     m_preferredX = -1;
     updateScrollRange();
@@ -220,9 +245,9 @@ void LargeTextEdit::scrollLines(qsizetype count)
     setTop(m_layouts.moved(m_top, count));
 }
 
-void LargeTextEdit::ensureCursorVisible()
+void LargeTextEdit::ensureVisible(qsizetype position)
 {
-    const VisualLine line = m_layouts.lineOf(m_cursor);
+    const VisualLine line = m_layouts.lineOf(position);
     if (line < m_top) {
         setTop(line);
         return;
@@ -374,7 +399,19 @@ void LargeTextEdit::showCaret()
         m_caretTimer.start(flashTime / 2, this);
     else
         m_caretTimer.stop();
+    reportCaret();
     viewport()->update();
+}
+
+void LargeTextEdit::reportCaret()
+{
+    const bool selectionMoved = std::minmax(m_anchor, m_cursor) != std::minmax(m_reportedAnchor, m_reportedCursor);
+    if (!selectionMoved && m_cursor == m_reportedCursor)
+        return;
+    const bool hadSelection = m_reportedAnchor != m_reportedCursor;
+    m_reportedCursor = m_cursor;
+    m_reportedAnchor = m_anchor;
+    LargeTextEditAccessible::reportCaret(this, selectionMoved && (hadSelection || hasSelection()));
 }
 
 // Painting and resizing ------------------------------------------------------------------------

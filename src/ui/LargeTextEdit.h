@@ -16,9 +16,13 @@
 // Keys: arrows, Home, End, Page Up, Page Down and their Ctrl and Shift forms, Backspace, Delete,
 // Enter (a CR LF), the platform's Select All, Cut, Copy, Paste, Undo and Redo; mouse selection and a
 // context menu with the same commands.
+//
+// Assistive technology reads and edits the text through LargeTextEditAccessible, which reads from the
+// segments on demand; the box reports its caret, selection and text changes to it.
 class LargeTextEdit : public QAbstractScrollArea
 {
     Q_OBJECT
+    friend class LargeTextEditAccessible;
 
 public:
     explicit LargeTextEdit(QWidget* parent = nullptr);
@@ -95,8 +99,8 @@ private:
     void insertText(const QString& text);
     // typed: text the user typed, which joins the previous typing in one undo step.
     void replaceRange(qsizetype from, qsizetype to, const QString& text, bool typed = false);
-    // Replaces length characters at position with insert and puts the cursor after it.
-    void changeText(qsizetype position, qsizetype length, const QString& insert);
+    // Replaces removed, the text at position, with insert and puts the cursor after it.
+    void changeText(qsizetype position, const QString& removed, const QString& insert);
     void deleteBackwards();
     void deleteForwards();
 
@@ -105,12 +109,17 @@ private:
     void updateScrollRange();
     void scrollLines(qsizetype count);
     void setTop(VisualLine top);
-    void ensureCursorVisible();
+    void ensureVisible(qsizetype position);
+    void ensureCursorVisible() { ensureVisible(m_cursor); }
     qsizetype positionAt(QPointF point) const;
     // The y of a visual line in the viewport, or a negative value when it is not on screen.
     qreal lineTop(const VisualLine& line) const;
+    // The rectangle of the character at position in viewport coordinates; empty when it is not on screen.
+    QRect characterRect(qsizetype position) const;
     qreal cursorX() const;
     void showCaret();
+    // Tells assistive technology of a caret or selection that moved since it was last told.
+    void reportCaret();
 
     TextSegments m_segments;
     mutable SegmentLayouts m_layouts{m_segments}; // a cache: filling it changes nothing visible
@@ -118,6 +127,8 @@ private:
     VisualLine m_maxTop;
     qsizetype m_cursor = 0;
     qsizetype m_anchor = 0;
+    qsizetype m_reportedCursor = 0;
+    qsizetype m_reportedAnchor = 0;
     qreal m_preferredX = -1; // kept while moving up and down
     std::vector<Edit> m_undo;
     std::vector<Edit> m_redo;

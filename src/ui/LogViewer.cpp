@@ -26,7 +26,6 @@ LogViewer::LogViewer(QWidget* parent)
     m_content->setAccessibleName(m_contentFrame->title());
     m_statusFrame->setObjectName(u"Frame2"_s);
     m_status->setObjectName(u"lblLogFileStatus"_s);
-    m_status->setAccessibleName(m_statusFrame->title());
     m_status->setFixedHeight(m_status->fontMetrics().height());
     m_close->setObjectName(u"btnClose"_s);
 

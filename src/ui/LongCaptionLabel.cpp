@@ -1,5 +1,7 @@
 #include "LongCaptionLabel.h"
 
+#include "ui/AccessibleInterfaces.h"
+
 #include <QPainter>
 #include <QStyle>
 
@@ -14,6 +16,7 @@ LongCaptionLabel::LongCaptionLabel(const QString& text, QWidget* parent) : QLabe
 {
     setTextFormat(Qt::PlainText);
     setText(text);
+    installAccessibleInterfaces();
 }
 
 QString LongCaptionLabel::shownText() const

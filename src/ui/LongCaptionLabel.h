@@ -4,7 +4,8 @@
 
 // A plain-text label whose caption may be as long as a whole log. QLabel lays out and draws all of
 // its text, which takes seconds for megabytes; this one lays out and draws only the beginning that
-// can show in its box, word-wrapped from the top left. text() is the whole caption all the same.
+// can show in its box, word-wrapped from the top left. text() is the whole caption all the same, and
+// so is the name that assistive technology reads.
 class LongCaptionLabel : public QLabel
 {
     Q_OBJECT

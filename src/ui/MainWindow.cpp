@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 
 using namespace Qt::StringLiterals;
@@ -136,6 +138,22 @@ void MainWindow::connectControls()
     connect(&m_monitor, &RunMonitor::engineFinished, this, &MainWindow::EnableJobButtons);
     connect(&m_monitor, &RunMonitor::engineFinished, this, &MainWindow::runEnded);
     connect(&m_session, &RunSession::progressChanged, this, &MainWindow::showRunProgress);
+
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, &MainWindow::openMenuBar);
+}
+
+void MainWindow::openMenuBar()
+{
+    // First the keyboard mode that a tap of Alt gives the menu bar where the style has one: the arrow
+    // keys then move across every entry of the bar, Check for Updates too, which opens no menu, and
+    // the focus goes back where it was when the menu bar is left. Qt offers the mode to the Alt key
+    // only, so the tap is sent as the menu bar's filter on this window sees one (the event of the
+    // Alt key itself carries no Alt modifier; Qt adds it).
+    QKeyEvent altPress(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &altPress);
+    QKeyEvent altRelease(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &altRelease);
+    menuBar()->setActiveAction(menuBar()->actions().constFirst());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

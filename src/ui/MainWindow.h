@@ -81,6 +81,8 @@ protected:
 
 private:
     void connectControls();
+    // F10: opens the first menu, with the keyboard in the menu bar.
+    void openMenuBar();
     // The picker's OK: reset, load the chosen file, refresh.
     void loadChosenProject(const QString& projectFilePath);
     void warn(const QString& text);

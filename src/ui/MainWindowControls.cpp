@@ -1,5 +1,7 @@
 #include "MainWindowControls.h"
 
+#include "ui/AccessibleInterfaces.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,6 +62,7 @@ QLineEdit* textBox(QWidget* parent, const QString& name, const QString& toolTip,
 QComboBox* dropDown(QWidget* parent, const QString& name, const QString& toolTip, const QRect& geometry,
                     QLabel* caption)
 {
+    installAccessibleInterfaces(); // names a drop-down list by its caption, as a text box is named
     auto* widget = place<QComboBox>(parent, name, geometry);
     widget->setEditable(false);
     widget->setToolTip(toolTip);
@@ -199,30 +202,34 @@ void buildJobManager(QWidget* client, MainWindowControls& ui)
     ui.CommandQuit = jobButton(f, u"CommandQuit"_s, u"Quit"_s, u"Quit Kestrow"_s, 6);
 }
 
+// Every caption marks its access key with '&' (Alt and the letter on the menu bar, the letter alone in
+// an open menu), which shows underlined; the words stay those of the description, and assistive
+// technology reads them without the marker. The letters of the bar's entries differ from one another,
+// and so do those of the items of one menu: give a new entry a letter not yet taken there.
 void buildMenus(QMainWindow* window, MainWindowControls& ui)
 {
     QMenuBar* bar = window->menuBar();
-    ui.JobManager = bar->addMenu(u"Job Manager"_s);
+    ui.JobManager = bar->addMenu(u"&Job Manager"_s);
     ui.JobManager->setObjectName(u"JobManager"_s);
-    ui.MenuNew = menuItem(ui.JobManager, u"MenuNew"_s, u"New"_s, QKeySequence(Qt::CTRL | Qt::Key_N));
-    ui.MenuLoad = menuItem(ui.JobManager, u"MenuLoad"_s, u"Load"_s, QKeySequence(Qt::CTRL | Qt::Key_L));
-    ui.MenuSave = menuItem(ui.JobManager, u"MenuSave"_s, u"Save"_s, QKeySequence(Qt::CTRL | Qt::Key_S));
-    ui.MenuRun = menuItem(ui.JobManager, u"MenuRun"_s, u"Run"_s, QKeySequence(Qt::Key_F5));
-    ui.MenuViewLog = menuItem(ui.JobManager, u"MenuViewLog"_s, u"View Log"_s, QKeySequence(Qt::CTRL | Qt::Key_I));
+    ui.MenuNew = menuItem(ui.JobManager, u"MenuNew"_s, u"&New"_s, QKeySequence(Qt::CTRL | Qt::Key_N));
+    ui.MenuLoad = menuItem(ui.JobManager, u"MenuLoad"_s, u"&Load"_s, QKeySequence(Qt::CTRL | Qt::Key_L));
+    ui.MenuSave = menuItem(ui.JobManager, u"MenuSave"_s, u"&Save"_s, QKeySequence(Qt::CTRL | Qt::Key_S));
+    ui.MenuRun = menuItem(ui.JobManager, u"MenuRun"_s, u"&Run"_s, QKeySequence(Qt::Key_F5));
+    ui.MenuViewLog = menuItem(ui.JobManager, u"MenuViewLog"_s, u"&View Log"_s, QKeySequence(Qt::CTRL | Qt::Key_I));
     ui.MenuViewOutput =
-        menuItem(ui.JobManager, u"MenuViewOutput"_s, u"View Output"_s, QKeySequence(Qt::CTRL | Qt::Key_O));
-    ui.MenuStopRun = menuItem(ui.JobManager, u"MenuStopRun"_s, u"Stop Run"_s, QKeySequence(Qt::SHIFT | Qt::Key_F5));
+        menuItem(ui.JobManager, u"MenuViewOutput"_s, u"View &Output"_s, QKeySequence(Qt::CTRL | Qt::Key_O));
+    ui.MenuStopRun = menuItem(ui.JobManager, u"MenuStopRun"_s, u"S&top Run"_s, QKeySequence(Qt::SHIFT | Qt::Key_F5));
     ui.MenuStopRun->setEnabled(false);
-    ui.MenuQuit = menuItem(ui.JobManager, u"MenuQuit"_s, u"Quit"_s, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ui.MenuQuit = menuItem(ui.JobManager, u"MenuQuit"_s, u"&Quit"_s, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    ui.MenuUpdateCheck = bar->addAction(u"Check for Updates"_s);
+    ui.MenuUpdateCheck = bar->addAction(u"&Check for Updates"_s);
     ui.MenuUpdateCheck->setObjectName(u"MenuUpdateCheck"_s);
 
-    ui.MenuHelp = bar->addMenu(u"Help"_s);
+    ui.MenuHelp = bar->addMenu(u"&Help"_s);
     ui.MenuHelp->setObjectName(u"MenuHelp"_s);
     ui.MenuDocumentation =
-        menuItem(ui.MenuHelp, u"MenuDocumentation"_s, u"Documentation"_s, QKeySequence(Qt::CTRL | Qt::Key_H));
-    ui.MenuAbout = menuItem(ui.MenuHelp, u"MenuAbout"_s, u"About"_s, QKeySequence(Qt::CTRL | Qt::Key_A));
+        menuItem(ui.MenuHelp, u"MenuDocumentation"_s, u"&Documentation"_s, QKeySequence(Qt::CTRL | Qt::Key_H));
+    ui.MenuAbout = menuItem(ui.MenuHelp, u"MenuAbout"_s, u"&About"_s, QKeySequence(Qt::CTRL | Qt::Key_A));
 }
 
 void buildRunStatus(QMainWindow* window, MainWindowControls& ui)
@@ -230,10 +237,11 @@ void buildRunStatus(QMainWindow* window, MainWindowControls& ui)
     QStatusBar* bar = ui.StatusRun = window->statusBar();
     bar->setObjectName(u"StatusRun"_s);
     bar->setSizeGripEnabled(false);
-    ui.LabelRunStatus = new QLabel(bar);
+    ui.LabelRunStatus = new QLabel(u"No crawl is running."_s, bar);
     ui.LabelRunStatus->setObjectName(u"LabelRunStatus"_s);
-    ui.LabelRunStatus->setAccessibleName(u"Run Status"_s);
-    ui.LabelRunStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Its text is what a screen reader reads out, so it has no fixed name; this says what it is.
+    ui.LabelRunStatus->setAccessibleDescription(u"Run status"_s);
+    ui.LabelRunStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bar->addWidget(ui.LabelRunStatus, 1);
     ui.CommandStopRun = new QPushButton(u"Stop Run"_s, bar);
     ui.CommandStopRun->setObjectName(u"CommandStopRun"_s);

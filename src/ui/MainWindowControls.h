@@ -87,5 +87,5 @@ struct MainWindowControls
 };
 
 // Creates the controls on window at their fixed places, with captions, tool tips, buddies, menus
-// and shortcut keys, and sets the Tab order. No behaviour is connected here.
+// with their access keys and shortcut keys, and sets the Tab order. No behaviour is connected here.
 void buildMainWindowControls(QMainWindow* window, MainWindowControls& ui);

@@ -3,9 +3,12 @@
 #include "settings/ProjectCatalogue.h"
 #include "ui/WindowPlacement.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -29,8 +32,11 @@ ProjectPicker::ProjectPicker(const QString& applicationFolder, QWidget* parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSortingEnabled(false);
     m_list->setAccessibleName(windowTitle());
+    m_list->installEventFilter(this);
     m_ok->setObjectName(u"CommandOK"_s);
+    m_ok->setDefault(true);
     m_cancel->setObjectName(u"CommandCancel"_s);
+    m_cancel->setAutoDefault(true); // Enter presses it while it has the focus, as in a dialog
     m_list->setGeometry(ListPlace);
     m_ok->setGeometry(OkPlace);
     m_cancel->setGeometry(CancelPlace);
@@ -39,6 +45,7 @@ ProjectPicker::ProjectPicker(const QString& applicationFolder, QWidget* parent)
 
     connect(m_list, &QListWidget::itemSelectionChanged, this,
             [this] { m_ok->setEnabled(!m_list->selectedItems().isEmpty()); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &ProjectPicker::chooseSelected);
     connect(m_ok, &QPushButton::clicked, this, &ProjectPicker::chooseSelected);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         hide();
@@ -47,6 +54,35 @@ ProjectPicker::ProjectPicker(const QString& applicationFolder, QWidget* parent)
 
     m_list->addItems(listProjectFiles(m_applicationFolder));
     m_ok->setEnabled(false);
+}
+
+void ProjectPicker::keyPressEvent(QKeyEvent* event)
+{
+    // The keys that neither the list nor a button took.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_ok->click(); // nothing while no entry is selected: OK is disabled then
+        return;
+    case Qt::Key_Escape:
+        m_cancel->click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+bool ProjectPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress && m_list->count() > 0 &&
+        m_list->selectedItems().isEmpty()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            m_list->setCurrentRow(std::max(m_list->currentRow(), 0));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProjectPicker::chooseSelected()

@@ -7,7 +7,10 @@ class QPushButton;
 
 // The project picker: lists the project files of the application folder when it is made, and on OK
 // names the chosen one through projectChosen, then closes. Cancel and the close box close it without
-// a word. Neither button is pressed by Enter or Escape. Modeless; it deletes itself when closed.
+// a word. OK is the default button and Cancel the escape one: Enter chooses the selected entry (or
+// presses Cancel while Cancel has the focus), Escape cancels, and a double click on an entry chooses
+// it. With nothing selected, the first arrow key selects the entry the list shows as current: the
+// first one when the list has just taken the focus. Modeless; it deletes itself when closed.
 class ProjectPicker : public QWidget
 {
     Q_OBJECT
@@ -21,6 +24,10 @@ public:
 Q_SIGNALS:
     // The project file of the chosen entry, to be loaded by the receiver before the picker closes.
     void projectChosen(const QString& projectFilePath);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void chooseSelected();

@@ -37,6 +37,8 @@ public:
     qsizetype nextCharacter(qsizetype position) const;
     // position, moved back out of a CR LF pair or a surrogate pair and into the text.
     qsizetype snapped(qsizetype position) const;
+    // Whether position starts a line: the start of the text or just after a line break.
+    bool startsLine(qsizetype position) const;
 
     // Replaces length characters at position with insert.
     void replace(qsizetype position, qsizetype length, const QString& insert);
@@ -44,7 +46,6 @@ public:
 private:
     // The start of the segment after the one that starts at start, or -1 when that one is the last.
     qsizetype nextStart(qsizetype start) const;
-    bool startsLine(qsizetype position) const;
 
     QString m_text;
     std::vector<qsizetype> m_starts;

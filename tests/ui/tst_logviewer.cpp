@@ -1,6 +1,7 @@
 #include "ui/LogViewer.h"
 #include "ui/LargeTextEdit.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -43,6 +44,29 @@ void processDeferredDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A log of about 50 MB: numbered lines of one length, then the summary sentence as the last line.
+constexpr int HugeLogLines = 900'000;
+const QByteArray HugeLogLastLine = "Crawl of project shop 2 hours 5 minutes. Done";
+
+QByteArray hugeLogLine(int index)
+{
+    const QByteArray number = QByteArray::number(index).rightJustified(7, '0');
+    return number + " fetched http://shop.example/item?id=" + number + " 200";
+}
+
+const QByteArray& hugeLog()
+{
+    static const QByteArray log = [] {
+        QByteArray bytes;
+        bytes.reserve(qsizetype(HugeLogLines) * (hugeLogLine(0).size() + 2) + HugeLogLastLine.size());
+        for (int i = 0; i < HugeLogLines; ++i)
+            bytes += hugeLogLine(i) + "\r\n";
+        bytes += HugeLogLastLine;
+        return bytes;
+    }();
+    return log;
+}
+
 } // namespace
 
 class TestLogViewer : public QObject
@@ -55,6 +79,8 @@ private Q_SLOTS:
     void showsTheLogThePointerNames_data();
     void showsTheLogThePointerNames();
     void isAFixedModelessWindow();
+    void readsAHugeLogLineByLine_data();
+    void readsAHugeLogLineByLine();
     void editsButNeverSaves();
     void closesAndDeletesItself_data();
     void closesAndDeletesItself();
@@ -92,6 +118,10 @@ void TestLogViewer::showsTheLogThePointerNames_data()
     QTest::newRow("not completed") << QByteArray("shop.log") << QByteArray("Starting crawl\r\n")
                                    << u"Starting crawl\r\n"_s
                                    << u"Time Taken: Unknown       Web Crawling Completed?: No"_s;
+    QTest::newRow("ampersand in the time taken")
+        << QByteArray("shop.log") << QByteArray("Start\r\nCrawl of project shop 3 s & 20 ms.\r\n")
+        << u"Start\r\nCrawl of project shop 3 s & 20 ms.\r\n"_s
+        << u"Time Taken: 3 s & 20 ms       Web Crawling Completed?: Yes"_s;
     QTest::newRow("no fitting sentence")
         << QByteArray("shop.log") << QByteArray("Crawl of project shop 5 s.") << u"Crawl of project shop 5 s."_s
         << u"Time Taken: Crawl of project shop 5 s.       Web Crawling Completed?: Yes"_s;
@@ -110,8 +140,48 @@ void TestLogViewer::showsTheLogThePointerNames()
     if (!pointer.isNull())
         writeFile(u"KSW.act"_s, pointer);
     LogViewer window;
-    QTEST(window.findChild<LargeTextEdit*>(u"txtLogFileContent"_s)->toPlainText(), "content");
-    QTEST(window.findChild<QLabel*>(u"lblLogFileStatus"_s)->text(), "status");
+    auto* content = window.findChild<LargeTextEdit*>(u"txtLogFileContent"_s);
+    auto* status = window.findChild<QLabel*>(u"lblLogFileStatus"_s);
+    QTEST(content->toPlainText(), "content");
+    QTEST(status->text(), "status");
+
+    // A screen reader reads the same: the box's text, and the whole caption as the status line's name.
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(content)->textInterface();
+    QTEST(text->text(0, text->characterCount()), "content");
+    QTEST(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), "status");
+}
+
+void TestLogViewer::readsAHugeLogLineByLine_data()
+{
+    QTest::addColumn<int>("line"); // its index, or -1 for the last line
+    QTest::newRow("first line") << 0;
+    QTest::newRow("a line in the middle") << HugeLogLines / 2 + 7;
+    QTest::newRow("last line") << -1;
+}
+
+void TestLogViewer::readsAHugeLogLineByLine()
+{
+    QFETCH(int, line);
+    writeFile(u"Logs/huge.log"_s, hugeLog());
+    writeFile(u"KSW.act"_s, "huge.log");
+    LogViewer window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(window.findChild<LargeTextEdit*>(u"txtLogFileContent"_s))
+            ->textInterface();
+    QCOMPARE(text->characterCount(), hugeLog().size());
+    const int lineLength = int(hugeLogLine(0).size()) + 2;
+    const int offset = line < 0 ? text->characterCount() : line * lineLength + 3;
+    int start = -1;
+    int end = -1;
+    const QString read = text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+    QCOMPARE(read, QString::fromLatin1(line < 0 ? HugeLogLastLine : hugeLogLine(line)));
+    QCOMPARE(start, line < 0 ? HugeLogLines * lineLength : line * lineLength);
+    QCOMPARE(QAccessible::queryAccessibleInterface(window.findChild<QLabel*>(u"lblLogFileStatus"_s))
+                 ->text(QAccessible::Name),
+             u"Time Taken: 2 hours 5 minutes       Web Crawling Completed?: Yes"_s);
 }
 
 void TestLogViewer::isAFixedModelessWindow()

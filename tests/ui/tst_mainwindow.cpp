@@ -1,5 +1,8 @@
 #include "MainWindowFixture.h"
 
+#include "ui/AboutBox.h"
+
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +28,9 @@ private Q_SLOTS:
     void everyControlExplainsItselfInItsOwnToolTip();
     void layoutHasFixedFramesAndButtonRow();
     void textBoxesAndListsAreAnnouncedByTheirCaptions();
-    void menusHaveTheirShortcutsAndNoAccessKeys();
+    void menusHaveTheirShortcutsAndAccessKeys();
+    void menusAreReachedFromTheKeyboard_data();
+    void menusAreReachedFromTheKeyboard();
     void tabOrderFollowsTheDescription();
     void refreshComesOnlyFromItsTriggers();
     void refreshRules();
@@ -175,10 +180,12 @@ void TestMainWindow::textBoxesAndListsAreAnnouncedByTheirCaptions()
         const auto buddyOf = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == control; });
         QVERIFY2(buddyOf != labels.end(), qPrintable(control->objectName()));
         QCOMPARE((*buddyOf)->text(), caption);
+        // What a screen reader says of it: a drop-down list too is named by its caption, not its entry.
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), caption);
     }
 }
 
-void TestMainWindow::menusHaveTheirShortcutsAndNoAccessKeys()
+void TestMainWindow::menusHaveTheirShortcutsAndAccessKeys()
 {
     MainWindowFixture f;
     const QList<QPair<QString, QKeySequence>> items = {
@@ -194,14 +201,76 @@ void TestMainWindow::menusHaveTheirShortcutsAndNoAccessKeys()
         QCOMPARE(action->shortcut(), shortcut);
         QVERIFY(action->isEnabled() && action->isVisible());
     }
-    QStringList barEntries;
-    for (QAction* entry : f.window->menuBar()->actions())
-        barEntries << entry->text();
-    QCOMPARE(barEntries, (QStringList{u"Job Manager"_s, u"Check for Updates"_s, u"Help"_s}));
-    for (QAction* action : f.window->findChildren<QAction*>()) {
-        QVERIFY2(!action->text().contains(u'&'), qPrintable(action->text()));
-        QVERIFY(!action->isSeparator());
+
+    // The entries read as the description words them, each with an access key of its own among its
+    // neighbours; no menu has separators.
+    const QList<QPair<QWidget*, QStringList>> menus = {
+        {f.window->menuBar(), {u"Job Manager"_s, u"Check for Updates"_s, u"Help"_s}},
+        {f.ui().JobManager,
+         {u"New"_s, u"Load"_s, u"Save"_s, u"Run"_s, u"View Log"_s, u"View Output"_s, u"Stop Run"_s, u"Quit"_s}},
+        {f.ui().MenuHelp, {u"Documentation"_s, u"About"_s}},
+    };
+    for (const auto& [menu, captions] : menus) {
+        QStringList names;
+        QStringList keys;
+        QAccessibleInterface* entries = QAccessible::queryAccessibleInterface(menu);
+        for (int i = 0; i < entries->childCount(); ++i)
+            names << entries->child(i)->text(QAccessible::Name);
+        QCOMPARE(names, captions);
+        for (QAction* action : menu->actions()) {
+            QVERIFY(!action->isSeparator());
+            const QString key = QKeySequence::mnemonic(action->text()).toString();
+            QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(action->text()));
+            keys << key;
+        }
     }
+}
+
+void TestMainWindow::menusAreReachedFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("keys");     // one after another, with ", " between them
+    QTest::addColumn<QString>("openMenu"); // the menu left open, if any
+    QTest::addColumn<QString>("command");  // the command that ran, if any: "about" or "update check"
+
+    QTest::newRow("F10 opens the first menu") << u"F10"_s << u"JobManager"_s << QString();
+    QTest::newRow("Alt+J opens Job Manager") << u"Alt+J"_s << u"JobManager"_s << QString();
+    QTest::newRow("Alt+H opens Help") << u"Alt+H"_s << u"MenuHelp"_s << QString();
+    QTest::newRow("A in Help is About") << u"Alt+H, A"_s << QString() << u"about"_s;
+    QTest::newRow("Alt+C checks for updates") << u"Alt+C"_s << QString() << u"update check"_s;
+    QTest::newRow("F10 and the arrows reach the update check")
+        << u"F10, Right, Return"_s << QString() << u"update check"_s;
+    QTest::newRow("F10 and the arrows pass the update check")
+        << u"F10, Right, Right, Down, Return"_s << QString() << u"about"_s;
+    QTest::newRow("Escape leaves the menus") << u"F10, Escape, Escape"_s << QString() << QString();
+}
+
+void TestMainWindow::menusAreReachedFromTheKeyboard()
+{
+    QFETCH(QString, keys);
+    MainWindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+
+    // Each key goes where the user's would: to the open menu, else to the widget with the focus.
+    for (const QString& key : keys.split(u", "_s)) {
+        const QKeyCombination combination = QKeySequence(key)[0];
+        QWidget* target = QApplication::activePopupWidget();
+        QTest::keyClick(target ? target : QApplication::focusWidget(), combination.key(),
+                        combination.keyboardModifiers());
+    }
+    QWidget* openMenu = QApplication::activePopupWidget();
+    const QString openMenuName = openMenu ? openMenu->objectName() : QString();
+    if (openMenu)
+        openMenu->close();
+    QString command;
+    if (f.window->aboutBox())
+        command = u"about"_s;
+    else if (f.opened == QList<QUrl>{QUrl(f.window->identity().UpdateCheckURL)})
+        command = u"update check"_s;
+    QTEST(openMenuName, "openMenu");
+    QTEST(command, "command");
+    if (command.isEmpty() && openMenuName.isEmpty()) // the focus is back where it was
+        QCOMPARE(QApplication::focusWidget(), f.ui().TextProjectName);
 }
 
 void TestMainWindow::tabOrderFollowsTheDescription()

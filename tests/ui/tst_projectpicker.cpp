@@ -47,7 +47,9 @@ private Q_SLOTS:
     void emptyFolderLeavesOnlyCancel();
     void okFollowsTheSelection();
     void okNamesTheChosenFileAndCloses();
-    void enterAndEscapePressNeitherButton();
+    void keys_data();
+    void keys();
+    void doubleClickChoosesTheEntry();
     void cancelAndCloseBoxCloseWithoutChoosing_data();
     void cancelAndCloseBoxCloseWithoutChoosing();
 
@@ -174,25 +176,72 @@ void TestProjectPicker::okNamesTheChosenFileAndCloses()
     QVERIFY(m_window.isNull());
 }
 
-void TestProjectPicker::enterAndEscapePressNeitherButton()
+void TestProjectPicker::keys_data()
 {
-    createFiles(*m_folder, {u"shop.ini"_s});
+    QTest::addColumn<bool>("select");   // the first entry is clicked first
+    QTest::addColumn<QString>("focus"); // the control with the focus: list, OK or Cancel
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("chosen"); // the picker named a project and closed
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("selectedRow"); // in the list left open; -1 for none
+
+    const QList<int> enter{Qt::Key_Return};
+    QTest::newRow("Enter in the list is OK") << true << u"list"_s << enter << true << true << 0;
+    QTest::newRow("Enter (keypad) on OK") << true << u"OK"_s << QList<int>{Qt::Key_Enter} << true << true << 0;
+    QTest::newRow("Enter on Cancel is Cancel") << true << u"Cancel"_s << enter << false << true << 0;
+    QTest::newRow("Escape is Cancel") << true << u"list"_s << QList<int>{Qt::Key_Escape} << false << true << 0;
+    QTest::newRow("Enter without a selection does nothing") << false << u"list"_s << enter << false << false << -1;
+    QTest::newRow("the first Down selects the first entry")
+        << false << u"list"_s << QList<int>{Qt::Key_Down} << false << false << 0;
+    QTest::newRow("the next Down moves on")
+        << false << u"list"_s << QList<int>{Qt::Key_Down, Qt::Key_Down} << false << false << 1;
+    QTest::newRow("the first Up selects the first entry")
+        << false << u"list"_s << QList<int>{Qt::Key_Up} << false << false << 0;
+    QTest::newRow("Down, then Enter chooses")
+        << false << u"list"_s << QList<int>{Qt::Key_Down, Qt::Key_Return} << true << true << 0;
+}
+
+void TestProjectPicker::keys()
+{
+    QFETCH(bool, select);
+    QFETCH(QString, focus);
+    QFETCH(QList<int>, keys);
+    createFiles(*m_folder, {u"shop.ini"_s, u"intranet.ini"_s, u"news.ini"_s});
     open();
     QSignalSpy chosen(m_window.data(), &ProjectPicker::projectChosen);
-    m_list->setFocus();
-    QTest::keyClick(m_list, Qt::Key_Space);
-    QVERIFY(m_ok->isEnabled());
-    for (QWidget* focus : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_ok)}) {
-        focus->setFocus();
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-            QTest::keyClick(focus, key);
-    }
-    // Nor does a double click choose.
-    QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, itemRect(m_list, u"shop"_s).center());
+    if (select)
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          m_list->visualItemRect(m_list->item(0)).center());
+    QWidget* target = m_list;
+    if (focus == u"OK")
+        target = m_ok;
+    else if (focus == u"Cancel")
+        target = m_cancel;
+    target->setFocus();
+    for (const int key : keys)
+        QTest::keyClick(target, Qt::Key(key));
     processDeferredDeletes();
+
+    QTEST(chosen.size() == 1, "chosen");
+    QTEST(m_window.isNull(), "closed");
+    if (!m_window.isNull())
+        QTEST(m_list->selectedItems().isEmpty() ? -1 : m_list->row(m_list->selectedItems().first()), "selectedRow");
+}
+
+void TestProjectPicker::doubleClickChoosesTheEntry()
+{
+    createFiles(*m_folder, {u"shop.ini"_s, u"intranet.ini"_s});
+    open();
+    QSignalSpy chosen(m_window.data(), &ProjectPicker::projectChosen);
+    // A double click: press and release, then the second press that the system reports as a double click.
+    const QPoint entry = itemRect(m_list, u"intranet"_s).center();
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
     QCOMPARE(chosen.size(), 0);
-    QVERIFY(!m_window.isNull());
-    QVERIFY(m_window->isVisible());
+    QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
+    processDeferredDeletes();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), m_folder->path() + u"/intranet.ini"_s);
+    QVERIFY(m_window.isNull());
 }
 
 void TestProjectPicker::cancelAndCloseBoxCloseWithoutChoosing_data()
