@@ -9,25 +9,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using V = LinkVerdict;
+
+// What the reports say of a category. The reports take their sections from this table: a category
+// added here is counted, grouped and filtered with the others of its verdict.
 struct CategoryTexts
 {
     QStringView name;
     QStringView heading;
+    LinkVerdict verdict;
 };
 
 // By LinkCategory, in its order.
 constexpr CategoryTexts categoryTexts[LinkCategoryCount] = {
-    {u"unchecked", u"Not checked"},
-    {u"ok", u"OK"},
-    {u"redirected", u"Redirected"},
-    {u"broken", u"Broken (4xx, 5xx)"},
-    {u"rate-limited", u"Rate-limited (429)"},
-    {u"timed out", u"Timed out"},
-    {u"TLS failure", u"TLS failure"},
-    {u"unreachable host", u"Unreachable host"},
-    {u"failed", u"Other failure"},
-    {u"excluded by robots.txt", u"Excluded by robots.txt"},
-    {u"ignored", u"Ignored by the project's expression"},
+    {u"unchecked", u"Not checked", V::Skipped},
+    {u"ok", u"OK", V::Good},
+    {u"redirected", u"Redirected", V::Good},
+    {u"broken", u"Broken (4xx, 5xx)", V::Broken},
+    {u"rate-limited", u"Rate-limited (429)", V::NotVerified},
+    {u"timed out", u"Timed out", V::NotVerified},
+    {u"TLS failure", u"TLS failure", V::NotVerified},
+    {u"unreachable host", u"Unreachable host", V::NotVerified},
+    {u"failed", u"Other failure", V::NotVerified},
+    {u"excluded by robots.txt", u"Excluded by robots.txt", V::Skipped},
+    {u"ignored", u"Ignored by the project's expression", V::Skipped},
 };
 
 } // namespace
@@ -42,19 +47,15 @@ QString categoryHeading(LinkCategory category)
     return categoryTexts[int(category)].heading.toString();
 }
 
+LinkVerdict categoryVerdict(LinkCategory category)
+{
+    return categoryTexts[int(category)].verdict;
+}
+
 bool isFailure(LinkCategory category)
 {
-    switch (category) {
-    case LinkCategory::Broken:
-    case LinkCategory::RateLimited:
-    case LinkCategory::TimedOut:
-    case LinkCategory::TlsFailure:
-    case LinkCategory::Unreachable:
-    case LinkCategory::Failed:
-        return true;
-    default:
-        return false;
-    }
+    const LinkVerdict verdict = categoryVerdict(category);
+    return verdict == LinkVerdict::Broken || verdict == LinkVerdict::NotVerified;
 }
 
 LinkCategory categoryOfTransportError(int curlCode)

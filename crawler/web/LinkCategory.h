@@ -23,11 +23,20 @@ enum class LinkCategory : quint8 {
 
 constexpr int LinkCategoryCount = int(LinkCategory::Ignored) + 1;
 
+// What a category tells the user to do, which decides where the reports put its links.
+enum class LinkVerdict : quint8 {
+    Good,        // the link works: nothing to do
+    Broken,      // the target is gone or refuses for good: the link needs fixing
+    NotVerified, // the crawl could not tell (a limit, a timeout, a host out of reach): look again later
+    Skipped,     // not checked, by the project's settings, robots.txt or the ignore expression
+};
+
 // A short name for logs and the machine-readable report ("ok", "broken", "timed out", ...).
 QString categoryName(LinkCategory category);
 // A heading for the report ("Broken links", ...).
 QString categoryHeading(LinkCategory category);
-// Whether the link needs the user's attention.
+LinkVerdict categoryVerdict(LinkCategory category);
+// Whether the link needs the user's attention: it is broken or could not be verified.
 bool isFailure(LinkCategory category);
 
 // The category of a libcurl result code that is not CURLE_OK.
