@@ -229,7 +229,7 @@ void Crawler::handleParsed(ParseResult&& parsed)
             if (seen.contains(to))
                 continue;
             seen.insert(to);
-            m_stores.links.add({id, to, link.kind, link.text.toUtf8()});
+            m_stores.links.add({id, to, link.kind, link.element, link.text.toUtf8()});
         }
         note += u", "_s + QString::number(seen.size()) + u" links";
     }

@@ -15,20 +15,21 @@ IoStatus LinkStore::open(const QString& folder)
     return std::nullopt;
 }
 
-// A record: source and target (4 bytes each, native order), kind (1 byte), text length (2 bytes) and text.
+// A record: source and target (4 bytes each, native order), kind and element (1 byte each), text
+// length (2 bytes) and text.
 void LinkStore::add(const LinkOccurrence& link)
 {
     if (m_failure)
         return;
     const quint32 ids[2] = {link.source, link.target};
-    const auto kind = quint8(link.kind);
+    const char kinds[2] = {char(link.kind), char(link.element)};
     const auto length = quint16(qMin<qsizetype>(link.text.size(), 0xffff));
-    m_record.resize(qsizetype(sizeof ids) + 1 + qsizetype(sizeof length) + length);
+    m_record.resize(qsizetype(sizeof ids + sizeof kinds + sizeof length) + length);
     char* at = m_record.data();
     std::memcpy(at, ids, sizeof ids);
-    at[sizeof ids] = char(kind);
-    std::memcpy(at + sizeof ids + 1, &length, sizeof length);
-    std::memcpy(at + sizeof ids + 1 + sizeof length, link.text.constData(), length);
+    std::memcpy(at + sizeof ids, kinds, sizeof kinds);
+    std::memcpy(at + sizeof ids + sizeof kinds, &length, sizeof length);
+    std::memcpy(at + sizeof ids + sizeof kinds + sizeof length, link.text.constData(), length);
     if ((m_failure = writeFully(*m_file, m_record)))
         return;
     ++m_count;
@@ -49,10 +50,10 @@ bool LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit)
     LinkOccurrence link;
     for (qint64 i = 0; i < m_count; ++i) {
         quint32 ids[2] = {};
-        quint8 kind = 0;
+        quint8 kinds[2] = {};
         quint16 length = 0;
         if (m_file->read(reinterpret_cast<char*>(ids), sizeof ids) != sizeof ids ||
-            m_file->read(reinterpret_cast<char*>(&kind), 1) != 1 ||
+            m_file->read(reinterpret_cast<char*>(kinds), sizeof kinds) != sizeof kinds ||
             m_file->read(reinterpret_cast<char*>(&length), sizeof length) != sizeof length) {
             ok = false;
             break;
@@ -64,7 +65,8 @@ bool LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit)
         }
         link.source = ids[0];
         link.target = ids[1];
-        link.kind = static_cast<LinkKind>(kind);
+        link.kind = static_cast<LinkKind>(kinds[0]);
+        link.element = static_cast<HtmlElement>(kinds[1]);
         if (!visit(link))
             break;
     }

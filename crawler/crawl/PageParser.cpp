@@ -55,7 +55,7 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        result.links.push_back({std::move(url), link.kind, page.linkText(link), link.embedded});
+        result.links.push_back({std::move(url), link.kind, page.linkText(link), link.embedded, link.element});
     }
     return result;
 }

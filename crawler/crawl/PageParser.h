@@ -37,8 +37,9 @@ struct ParsedLink
 {
     QByteArray url; // normalised, encoded
     LinkKind kind = LinkKind::Anchor;
-    QString text;
+    QString text;          // as PageLink's: an anchor's text, an image's alt, a <link>'s rel
     bool embedded = false; // an image or style sheet the page shows
+    HtmlElement element = HtmlElement::Other;
 };
 
 struct ParseResult
