@@ -38,7 +38,17 @@ void Crawler::handle(FetchResult&& result)
         origin.timeoutsInARow = 0;
     else if (categoryOfTransportError(result.transportCode) == LinkCategory::TimedOut)
         ++origin.timeoutsInARow;
+    noteTransfer(id, result);
     handleAnswer(id, std::move(result));
+}
+
+// The facts of a URL's last request that the link reports give beside its verdict.
+void Crawler::noteTransfer(UrlId id, const FetchResult& result)
+{
+    UrlRecord& record = m_urls[id];
+    record.responseMs = quint32(qBound<qint64>(0, result.elapsedUs / 1000, std::numeric_limits<quint32>::max()));
+    record.bodyBytes = result.bodyBytes < 0 ? UnknownBodySize : quint32(qMin<qint64>(result.bodyBytes, LargestBodySize));
+    record.mediaType = m_urls.mediaTypeNumber(result.contentType);
 }
 
 void Crawler::handleRobots(int index, const FetchResult& result)

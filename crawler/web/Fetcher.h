@@ -35,6 +35,8 @@ struct FetchResult
     QByteArray retryAfter;  // Retry-After header
     QByteArray robotsTag;   // X-Robots-Tag headers, joined with ","
     QByteArray body;
+    qint64 elapsedUs = 0;   // from the request's start to its end (or its failure), in microseconds
+    qint64 bodyBytes = -1;  // the body's size as sent: Content-Length, else what came of a whole body; -1 unknown
     bool truncated = false; // the body was longer than the cap (or could not be saved whole)
     bool saved = false;     // the body went to the request's saveTo file
     IoStatus saveFailure;   // why the body could not be written to saveTo
