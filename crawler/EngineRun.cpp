@@ -146,10 +146,13 @@ ExitStatus Run::execute()
         break;
     }
 
+    // The run's time is measured once, when the crawl ends: the report's "Time taken" and the log's
+    // summary sentence give the same.
+    const qint64 seconds = clock.elapsed() / 1000;
     ReportInput input = makeReportInput(config, crawler.urls(), stores, crawler.startUrl());
     input.log = [this](const QString& line) { log.line(line); };
     input.startedAt = startedAt;
-    input.seconds = clock.elapsed() / 1000;
+    input.seconds = seconds;
     input.pagesCrawled = crawler.pagesCrawled();
     input.requestsMade = crawler.requestsMade();
     if (const IoStatus written = writeReports(config.outputDir, input))
@@ -157,7 +160,7 @@ ExitStatus Run::execute()
     if (StopSignals::requested())
         return interrupted();
 
-    log.summary(EngineContract::summarySentence(config.project.ProjectName, clock.elapsed() / 1000));
+    log.summary(EngineContract::summarySentence(config.project.ProjectName, seconds));
     logTotals(log, input);
     log.line(u"Reports written to "_s + config.outputDir + u'/' + EngineContract::reportMainPage());
     if (log.failure()) {

@@ -252,6 +252,7 @@ void TestKswHtmlHelp::compilerRun_data()
     QTest::newRow("builds, exit 0") << u"fake"_s << u"build"_s << true << u"The compiled HTML Help file was built"_s;
     QTest::newRow("builds, exit 1 as hhc.exe") << u"fake"_s << u"build-exit1"_s << true
                                               << u"The compiled HTML Help file was built"_s;
+    QTest::newRow("builds slowly") << u"fake"_s << u"build-slow"_s << true << u"The compiled HTML Help file was built"_s;
     QTest::newRow("fails") << u"fake"_s << u"fail"_s << false << u"ended with exit status 3 and wrote no site.chm"_s;
     QTest::newRow("missing") << u"missing"_s << QString() << false << u"No HTML Help compiler was run"_s;
     QTest::newRow("chmcmd") << u"chmcmd"_s << QString() << true << u"The compiled HTML Help file was built"_s;
@@ -296,6 +297,9 @@ void TestKswHtmlHelp::compilerRun()
     QCOMPARE(QFile::exists(chm), built);
     QVERIFY(QFile::exists(reportFolder + u"/site.hhp"_s));
     const QString page = harness.report(EngineContract::reportMainPage());
+    // The report and the log's summary give one time, however long the reports took after the crawl.
+    const QRegularExpression timeTaken(u"<th>Time taken</th><td class=\"u\">([^<]*)</td>"_s);
+    QCOMPARE(timeTaken.match(page).captured(1), summaryTimeOf(log));
     if (built) {
         QVERIFY(page.contains(u"The compiled help file was built: <a href=\"site.chm\">"_s));
         QVERIFY(page.contains(QDir::toNativeSeparators(chm)));
