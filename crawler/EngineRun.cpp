@@ -4,6 +4,7 @@
 #include "crawl/CrawlLog.h"
 #include "crawl/CrawlStores.h"
 #include "crawl/EngineConfig.h"
+#include "crawl/RunRecord.h"
 #include "crawl/StopSignals.h"
 #include "EngineLock.h"
 #include "report/Report.h"
@@ -91,6 +92,7 @@ struct Run
     }
 
     ExitStatus execute();
+    std::optional<RunRecord> readLastRun(const QString& path);
 };
 
 ExitStatus Run::execute()
@@ -155,10 +157,15 @@ ExitStatus Run::execute()
     input.seconds = seconds;
     input.pagesCrawled = crawler.pagesCrawled();
     input.requestsMade = crawler.requestsMade();
+    const QString recordPath = runRecordPath(config.infoStoreDir, config.project.ProjectName);
+    input.lastRun = readLastRun(recordPath);
     if (const IoStatus written = writeReports(config.outputDir, input))
         return fail(ExitStatus::FileError, u"cannot write the reports: "_s + written->describe());
     if (StopSignals::requested())
         return interrupted();
+    if (const IoStatus kept = writeRunRecord(recordPath, recordOfRun(input, input.index, QDateTime::currentDateTime())))
+        log.line(u"Warning: this run's broken links cannot be kept for the next run to compare with: "_s +
+                 kept->describe());
 
     log.summary(EngineContract::summarySentence(config.project.ProjectName, seconds));
     logTotals(log, input);
@@ -168,6 +175,23 @@ ExitStatus Run::execute()
         return ExitStatus::FileError;
     }
     return ExitStatus::Completed;
+}
+
+// The record the project's last run left, or none: when there is none yet, or when it cannot be read,
+// which the log says; either way this run's report marks no link new or fixed.
+std::optional<RunRecord> Run::readLastRun(const QString& path)
+{
+    IoResult<std::optional<RunRecord>> record = readRunRecord(path);
+    if (!record.ok()) {
+        log.line(u"Warning: the record of the last run cannot be read, so no link is marked new or fixed: "_s +
+                 record.error().describe());
+        return std::nullopt;
+    }
+    if (record.value())
+        log.line(u"Compared with the run that ended "_s +
+                 record.value()->finishedAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) + u", which found " +
+                 QString::number(record.value()->broken.size()) + u" broken links");
+    return std::move(record.value());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "report/LocalCopy.h"
+#include "report/ReportText.h"
 
 #include <QDir>
 
@@ -61,14 +62,17 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Cr
 
 std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& config)
 {
-    // The HTML Help report first: the search index links to its copies, the main page says what both made.
+    // The HTML Help report first: the search index links to its copies. The main page last: it says
+    // what all the others made.
     std::vector<std::unique_ptr<ReportWriter>> writers;
     if (config.project.HTMLHelpOutput)
         writers.push_back(makeHtmlHelpReport());
     if (config.project.CreateJavaScriptSearchFacility)
         writers.push_back(makeSearchReport());
-    writers.push_back(makeMainPageReport());
     writers.push_back(makeLinkListReport());
+    writers.push_back(makeLinkJsonReport());
+    writers.push_back(makeSitemapReport());
+    writers.push_back(makeMainPageReport());
     return writers;
 }
 
@@ -76,6 +80,9 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
 {
     if (!QDir().mkpath(folder))
         return IoError{folder, u"the report folder cannot be created"_s};
+    if (!buildLinkIndex(input, input.index))
+        return IoError{folder, u"the links found could not be read back from the engine's store"_s};
+    input.changes = compareWithLastRun(input, input.index, input.lastRun ? &*input.lastRun : nullptr);
     for (const auto& writer : reportWriters(*input.config)) {
         if (IoStatus status = writer->write(folder + u'/' + writer->fileName(*input.config), input))
             return status;
@@ -85,17 +92,5 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
 
 QString htmlEscaped(const QString& text)
 {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += u"&amp;"; break;
-        case '<': out += u"&lt;"; break;
-        case '>': out += u"&gt;"; break;
-        case '"': out += u"&quot;"; break;
-        case '\'': out += u"&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return xmlEscaped(text);
 }

@@ -2,7 +2,10 @@
 
 #include "crawl/CrawlStores.h"
 #include "crawl/EngineConfig.h"
+#include "crawl/RunRecord.h"
 #include "crawl/UrlTable.h"
+#include "report/LinkIndex.h"
+#include "report/RunChanges.h"
 
 #include "platform/IoError.h"
 
@@ -40,6 +43,13 @@ struct ReportInput
     std::vector<LinkOutcome> outcomes;            // by UrlId
     std::array<qint64, LinkCategoryCount> counts{}; // distinct checked URLs by category
 
+    // The project's last run as it recorded itself, when there was one to read, and what changed
+    // since (compared by writeReports).
+    std::optional<RunRecord> lastRun;
+    RunChanges changes;
+    // Which URLs are linked to, and the failing targets with their pages; built by writeReports.
+    LinkIndex index;
+
     // Whether a URL's outcome is reported as a checked link: its kind of checking is on and it got one.
     bool isChecked(UrlId id) const;
     // The title for the table of contents: TOCPrefix taken off the front, the URL when untitled.
@@ -57,7 +67,7 @@ struct ReportInput
 
 ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, CrawlStores& stores, UrlId start);
 
-// One report file of the report folder. The main page and the link list are the reports of a crawl;
+// One report file of the report folder. The main page and the link lists are the reports of a crawl;
 // further formats join by adding a writer to reportWriters().
 class ReportWriter
 {
@@ -70,11 +80,14 @@ public:
 std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& config);
 std::unique_ptr<ReportWriter> makeMainPageReport();
 std::unique_ptr<ReportWriter> makeLinkListReport();
+std::unique_ptr<ReportWriter> makeLinkJsonReport();
+std::unique_ptr<ReportWriter> makeSitemapReport();
 std::unique_ptr<ReportWriter> makeHtmlHelpReport();
 std::unique_ptr<ReportWriter> makeSearchReport();
 
-// Creates the folder when missing and writes every report into it; stops at the first failure.
+// Creates the folder when missing, indexes the links, compares them with the last run and writes
+// every report into it; stops at the first failure.
 IoStatus writeReports(const QString& folder, ReportInput& input);
 
-// text with &, <, >, " and ' written as character references.
+// text for HTML: controls replaced, and &, <, >, " and ' written as character references (xmlEscaped).
 QString htmlEscaped(const QString& text);

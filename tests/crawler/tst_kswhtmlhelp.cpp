@@ -221,9 +221,16 @@ void TestKswHtmlHelp::copiesStayInTheReportFolder()
     }
     // Every file of the run lies where the engine's files belong; copies only in the copies folder.
     const QRegularExpression copyName(u"^Reports/site/site/[a-z0-9_-]{1,40}-\\d+\\.(htm|png)$"_s);
-    const QStringList allowed = {u"site.ini"_s,           u"KSW.act"_s,           u"Reports/site/default.htm"_s,
-                                 u"Reports/site/links.csv"_s, u"Reports/site/site.hhp"_s, u"Reports/site/site.hhc"_s,
-                                 u"Reports/site/site.hhk"_s};
+    const QStringList allowed = {u"site.ini"_s,
+                                 u"KSW.act"_s,
+                                 u"Reports/site/default.htm"_s,
+                                 u"Reports/site/links.csv"_s,
+                                 u"Reports/site/links.json"_s,
+                                 u"Reports/site/sitemap.xml"_s,
+                                 u"Reports/site/site.hhp"_s,
+                                 u"Reports/site/site.hhc"_s,
+                                 u"Reports/site/site.hhk"_s,
+                                 u"InformationStores/site.last-run.json"_s};
     QSet<QString> copies;
     for (QDirIterator it(harness.folder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
          it.hasNext();) {
@@ -238,7 +245,9 @@ void TestKswHtmlHelp::copiesStayInTheReportFolder()
     pagesServed.removeDuplicates();
     QVERIFY2(pagesServed.size() >= hostile.size(), qPrintable(pagesServed.join(u' ')));
     QCOMPARE(copies.size(), qsizetype(pagesServed.size()));
-    QVERIFY(QDir(harness.path(u"InformationStores"_s)).isEmpty());
+    // The engine's scratch files are gone; only the run's record for the next run stays.
+    QCOMPARE(QDir(harness.path(u"InformationStores"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"site.last-run.json"_s});
     for (const QString& escaped : {u"escape.html"_s, u"win.html"_s, u"up.html"_s})
         QVERIFY(!QFile::exists(harness.path(u"../"_s + escaped)) && !QFile::exists(harness.path(escaped)));
 }
