@@ -46,6 +46,29 @@ const QList<IntegerOption>& integerOptions()
     return options;
 }
 
+// The engine's other options, switches and file names; parsing and --help come from this table too.
+struct TextOption
+{
+    QString name;
+    QString valueName; // as --help shows it: "<file>"; empty for a switch, which takes no value
+    QString meaning;
+    void (*apply)(EngineOptions&, const QString&);
+};
+
+const QList<TextOption>& textOptions()
+{
+    static const QList<TextOption> options = {
+        {u"--junit"_s, u"<file>"_s,
+         u"write the checked links to <file> as JUnit XML: a test case a target, failing when broken"_s,
+         [](EngineOptions& o, const QString& v) { o.junitFile = v; }},
+        {u"--fail-on-broken"_s, {}, u"end with exit status 6 when an internal link is broken"_s,
+         [](EngineOptions& o, const QString&) { o.failOnBroken = true; }},
+        {u"--quiet"_s, {}, u"do not echo the log on standard output"_s,
+         [](EngineOptions& o, const QString&) { o.quiet = true; }},
+    };
+    return options;
+}
+
 // One line of the options' list in --help: the option and its value, then what it does.
 QString helpLine(const QString& option, const QString& meaning)
 {
@@ -78,12 +101,19 @@ CommandLine parseCommandLine(const QStringList& arguments)
             haveProject = true;
             continue;
         }
-        if (argument == u"--quiet") {
-            result.options.quiet = true;
-            continue;
-        }
         const qsizetype equals = argument.indexOf(u'=');
         const QString name = equals < 0 ? argument : argument.left(equals);
+        const auto text = std::find_if(textOptions().cbegin(), textOptions().cend(),
+                                       [&name](const TextOption& o) { return o.name == name; });
+        if (text != textOptions().cend()) {
+            const QString value = equals < 0 ? QString() : argument.mid(equals + 1);
+            if (text->valueName.isEmpty() && equals >= 0)
+                return fail(name + u" takes no value"_s);
+            if (!text->valueName.isEmpty() && value.isEmpty())
+                return fail(name + u" needs a value: "_s + name + u'=' + text->valueName);
+            text->apply(result.options, value);
+            continue;
+        }
         const auto option = std::find_if(numbers.cbegin(), numbers.cend(),
                                          [&name](const IntegerOption& o) { return o.name == name; });
         if (option == numbers.cend())
@@ -108,8 +138,10 @@ QString engineHelpText(const QString& programName)
     for (const IntegerOption& option : integerOptions())
         options += helpLine(option.name + u'=' + option.valueName,
                             option.meaning + u" (default " + QString::number(option.current(defaults)) + u')');
-    options += helpLine(u"--quiet"_s, u"do not echo the log on standard output"_s) +
-               helpLine(u"--help"_s, u"show this text and exit"_s) +
+    for (const TextOption& option : textOptions())
+        options += helpLine(option.valueName.isEmpty() ? option.name : option.name + u'=' + option.valueName,
+                            option.meaning);
+    options += helpLine(u"--help"_s, u"show this text and exit"_s) +
                helpLine(u"--version"_s, u"show the version and exit"_s);
     return u"Usage: "_s + programName + u" --c=<project>.ini [options]\n"
            u"\n"
@@ -126,7 +158,12 @@ QString engineHelpText(const QString& programName)
            u"  2  the project file is missing, unreadable or holds a setting that cannot be used\n"
            u"  3  the lock file, the log or a report could not be written\n"
            u"  4  the start page could not be fetched\n"
-           u"  5  interrupted by SIGINT or SIGTERM\n";
+           u"  5  interrupted by SIGINT or SIGTERM\n"
+           u"  6  the crawl completed and found broken internal links (only with --fail-on-broken)\n"
+           u"\n"
+           u"Beside the log, each completed run leaves in the report folder default.htm, links.csv,\n"
+           u"links.json and sitemap.xml, and in the project's information store the broken links it\n"
+           u"found, against which the next run's report marks links newly broken and fixed.\n";
 }
 
 QString engineVersionText()

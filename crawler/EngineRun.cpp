@@ -161,6 +161,10 @@ ExitStatus Run::execute()
     input.lastRun = readLastRun(recordPath);
     if (const IoStatus written = writeReports(config.outputDir, input))
         return fail(ExitStatus::FileError, u"cannot write the reports: "_s + written->describe());
+    if (!options.junitFile.isEmpty()) {
+        if (const IoStatus written = writeJUnitReport(options.junitFile, input))
+            return fail(ExitStatus::FileError, u"cannot write the JUnit file: "_s + written->describe());
+    }
     if (StopSignals::requested())
         return interrupted();
     if (const IoStatus kept = writeRunRecord(recordPath, recordOfRun(input, input.index, QDateTime::currentDateTime())))
@@ -173,6 +177,13 @@ ExitStatus Run::execute()
     if (log.failure()) {
         printError(u"cannot write the log: "_s + log.failure()->describe());
         return ExitStatus::FileError;
+    }
+    if (options.failOnBroken) {
+        if (const qint64 broken = brokenInternalTargets(input); broken > 0) {
+            log.line(QString::number(broken) + u" broken internal link targets: exit status "_s +
+                     QString::number(int(ExitStatus::BrokenLinks)));
+            return ExitStatus::BrokenLinks;
+        }
     }
     return ExitStatus::Completed;
 }

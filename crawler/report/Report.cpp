@@ -90,6 +90,17 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
     return std::nullopt;
 }
 
+qint64 brokenInternalTargets(const ReportInput& input)
+{
+    qint64 count = 0;
+    for (const FailingTarget& target : input.index.failing) {
+        if ((*input.urls)[target.target].internal &&
+            categoryVerdict(input.outcomes[target.target].category) == LinkVerdict::Broken)
+            ++count;
+    }
+    return count;
+}
+
 QString htmlEscaped(const QString& text)
 {
     return xmlEscaped(text);

@@ -89,5 +89,12 @@ std::unique_ptr<ReportWriter> makeSearchReport();
 // every report into it; stops at the first failure.
 IoStatus writeReports(const QString& folder, ReportInput& input);
 
+// Writes a JUnit XML file of the checked link targets to path: a test case each, failing when the
+// link is broken and skipped when it could not be verified. Needs the index that writeReports built.
+IoStatus writeJUnitReport(const QString& path, const ReportInput& input);
+
+// The number of broken link targets inside the crawl's scope. Needs the index that writeReports built.
+qint64 brokenInternalTargets(const ReportInput& input);
+
 // text for HTML: controls replaced, and &, <, >, " and ' written as character references (xmlEscaped).
 QString htmlEscaped(const QString& text);
