@@ -57,9 +57,30 @@ const QList<OptionRow>& optionRows()
         {u"--no-fragment-check"_s, {}, 1, 1,
          u"do not check a link's #fragment against the ids and anchor names of the page"_s,
          nullptr, [](EngineOptions& o, qint64) { o.checkFragments = false; }},
+        {u"--fail-on-broken"_s, {}, 1, 1, u"end with exit status 6 when an internal link is broken"_s,
+         nullptr, [](EngineOptions& o, qint64) { o.failOnBroken = true; }},
         {u"--quiet"_s, {}, 1, 1, u"do not echo the log on standard output"_s,
          nullptr, [](EngineOptions& o, qint64) { o.quiet = true; }},
         // clang-format on
+    };
+    return options;
+}
+
+// The engine's options that take a text, such as a file name; parsing and --help come from this table too.
+struct TextOption
+{
+    QString name;
+    QString valueName; // as --help shows it: "<file>"
+    QString meaning;
+    void (*apply)(EngineOptions&, const QString&);
+};
+
+const QList<TextOption>& textOptions()
+{
+    static const QList<TextOption> options = {
+        {u"--junit"_s, u"<file>"_s,
+         u"write the checked links to <file> as JUnit XML: a test case a target, failing when broken"_s,
+         [](EngineOptions& o, const QString& v) { o.junitFile = v; }},
     };
     return options;
 }
@@ -98,6 +119,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
         }
         const qsizetype equals = argument.indexOf(u'=');
         const QString name = equals < 0 ? argument : argument.left(equals);
+        const auto text = std::find_if(textOptions().cbegin(), textOptions().cend(),
+                                       [&name](const TextOption& o) { return o.name == name; });
+        if (text != textOptions().cend()) {
+            const QString value = equals < 0 ? QString() : argument.mid(equals + 1);
+            if (value.isEmpty())
+                return fail(name + u" needs a value: "_s + name + u'=' + text->valueName);
+            text->apply(result.options, value);
+            continue;
+        }
         const auto option =
             std::find_if(rows.cbegin(), rows.cend(), [&name](const OptionRow& o) { return o.name == name; });
         if (option == rows.cend())
@@ -132,6 +162,8 @@ QString engineHelpText(const QString& programName)
             options += helpLine(option.name + u'=' + option.valueName,
                                 option.meaning + u" (default " + QString::number(option.current(defaults)) + u')');
     }
+    for (const TextOption& option : textOptions())
+        options += helpLine(option.name + u'=' + option.valueName, option.meaning);
     options +=
         helpLine(u"--help"_s, u"show this text and exit"_s) + helpLine(u"--version"_s, u"show the version and exit"_s);
     return u"Usage: "_s + programName + u" --c=<project>.ini [options]\n"
@@ -150,7 +182,12 @@ QString engineHelpText(const QString& programName)
            u"  3  the lock file, the log or a report could not be written\n"
            u"  4  the start page could not be fetched\n"
            u"  5  stopped by SIGINT or SIGTERM; the reports of what was crawled are written, marked\n"
-           u"     as unfinished\n";
+           u"     as unfinished\n"
+           u"  6  the crawl completed and found broken internal links (only with --fail-on-broken)\n"
+           u"\n"
+           u"Beside the log, each completed run leaves in the report folder default.htm, links.csv,\n"
+           u"links.json and sitemap.xml, and in the project's information store the broken links it\n"
+           u"found, against which the next run's report marks links newly broken and fixed.\n";
 }
 
 QString engineVersionText()

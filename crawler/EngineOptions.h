@@ -15,6 +15,7 @@ enum class ExitStatus : int {
     FileError = 3,       // the lock file, the log or a report could not be written
     CrawlFailed = 4,     // the start page could not be fetched
     Interrupted = 5,     // SIGINT or SIGTERM arrived before the crawl completed
+    BrokenLinks = 6,     // the crawl completed and found broken internal links (asked for with --fail-on-broken)
 };
 
 struct EngineOptions
@@ -23,6 +24,8 @@ struct EngineOptions
     FetchLimits limits;
     bool checkFragments = true; // a link's #fragment is checked against the ids and anchor names of the page
     bool quiet = false;         // log lines are not echoed on standard output
+    QString junitFile;          // where to write the checked links as JUnit XML, relative to the working folder
+    bool failOnBroken = false;  // end with ExitStatus::BrokenLinks when an internal link is broken
 };
 
 // What the command line asks for: a crawl, the help text, the version, or nothing usable.

@@ -5,6 +5,7 @@
 #include "crawl/CrawlStores.h"
 #include "crawl/EngineConfig.h"
 #include "crawl/ProgressFile.h"
+#include "crawl/RunRecord.h"
 #include "crawl/StopSignals.h"
 #include "report/Report.h"
 
@@ -129,6 +130,7 @@ struct Run
     ReportInput reportInput(const EngineConfig& config, Crawler& crawler, CrawlStores& stores);
 
     ExitStatus execute();
+    std::optional<RunRecord> readLastRun(const QString& path);
 };
 
 ReportInput Run::reportInput(const EngineConfig& config, Crawler& crawler, CrawlStores& stores)
@@ -235,12 +237,22 @@ ExitStatus Run::execute()
     }
 
     // A stop asked for from here on is too late to shorten the run: the reports of the whole crawl
-    // are written and the run completes.
+    // are written and the run completes. Its time is measured once, when the crawl ended: the
+    // report's "Time taken" and the log's summary sentence give the same.
     ReportInput input = reportInput(config, crawler, stores);
+    const QString recordPath = runRecordPath(config.infoStoreDir, config.project.ProjectName);
+    input.lastRun = readLastRun(recordPath);
     if (const IoStatus written = writeReports(config.outputDir, input))
         return fail(ExitStatus::FileError, u"cannot write the reports: "_s + written->describe());
+    if (!options.junitFile.isEmpty()) {
+        if (const IoStatus written = writeJUnitReport(options.junitFile, input))
+            return fail(ExitStatus::FileError, u"cannot write the JUnit file: "_s + written->describe());
+    }
+    if (const IoStatus kept = writeRunRecord(recordPath, recordOfRun(input, input.index, QDateTime::currentDateTime())))
+        log.line(u"Warning: this run's broken links cannot be kept for the next run to compare with: "_s +
+                 kept->describe());
 
-    log.summary(EngineContract::summarySentence(config.project.ProjectName, clock.elapsed() / 1000));
+    log.summary(EngineContract::summarySentence(config.project.ProjectName, input.seconds));
     logTotals(log, input);
     log.line(u"Reports written to "_s + config.outputDir + u'/' + EngineContract::reportMainPage());
     if (log.failure()) {
@@ -253,7 +265,31 @@ ExitStatus Run::execute()
     last.linksChecked = checkedCount(input);
     last.brokenLinks = brokenCount(input);
     publish(RunState::Completed);
+    if (options.failOnBroken) {
+        if (const qint64 broken = brokenInternalTargets(input); broken > 0) {
+            log.line(QString::number(broken) + u" broken internal link targets: exit status "_s +
+                     QString::number(int(ExitStatus::BrokenLinks)));
+            return ExitStatus::BrokenLinks;
+        }
+    }
     return ExitStatus::Completed;
+}
+
+// The record the project's last run left, or none: when there is none yet, or when it cannot be read,
+// which the log says; either way this run's report marks no link new or fixed.
+std::optional<RunRecord> Run::readLastRun(const QString& path)
+{
+    IoResult<std::optional<RunRecord>> record = readRunRecord(path);
+    if (!record.ok()) {
+        log.line(u"Warning: the record of the last run cannot be read, so no link is marked new or fixed: "_s +
+                 record.error().describe());
+        return std::nullopt;
+    }
+    if (record.value())
+        log.line(u"Compared with the run that ended "_s +
+                 record.value()->finishedAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) + u", which found " +
+                 QString::number(record.value()->broken.size()) + u" broken links");
+    return std::move(record.value());
 }
 
 } // namespace

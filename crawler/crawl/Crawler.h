@@ -130,6 +130,7 @@ private:
     bool startRechecks();
     void handle(FetchResult&& result);
     void handleRobots(int originIndex, const FetchResult& result);
+    void noteTransfer(UrlId id, const FetchResult& result);
     void handleAnswer(UrlId id, FetchResult&& result);
     void handleRedirect(UrlId id, const QByteArray& location);
     void handlePage(UrlId id, FetchResult&& result);

@@ -33,18 +33,29 @@ void Crawler::handle(FetchResult&& result)
     if (robots) {
         handleRobots(index, result);
     } else {
+        const auto id = UrlId(result.tag);
         if (result.saveFailure)
             m_stores.noteCopyFailure(*result.saveFailure);
         if (result.answered())
             origin.timeoutsInARow = 0;
         else if (categoryOfTransportError(result.transportCode) == LinkCategory::TimedOut)
             ++origin.timeoutsInARow;
-        handleAnswer(UrlId(result.tag), std::move(result));
+        noteTransfer(id, result);
+        handleAnswer(id, std::move(result));
     }
     // The delay runs from the answer, so that the server sees requests at least this far apart.
     Origin& answered = m_origins[size_t(index)]; // handling may have added origins
     if (answered.delayMs > 0)
         waitForOrigin(answered, answered.delayMs);
+}
+
+// The facts of a URL's last request that the link reports give beside its verdict.
+void Crawler::noteTransfer(UrlId id, const FetchResult& result)
+{
+    UrlRecord& record = m_urls[id];
+    record.responseMs = quint32(qBound<qint64>(0, result.elapsedUs / 1000, std::numeric_limits<quint32>::max()));
+    record.bodyBytes = result.bodyBytes < 0 ? UnknownBodySize : quint32(qMin<qint64>(result.bodyBytes, LargestBodySize));
+    record.mediaType = m_urls.mediaTypeNumber(result.contentType);
 }
 
 void Crawler::handleRobots(int index, const FetchResult& result)
@@ -290,7 +301,7 @@ void Crawler::handleParsed(ParseResult&& parsed)
                 seenWithFragment.insert(key);
                 m_stores.fragments.addLink(to, link.fragmentHash);
             }
-            m_stores.links.add({id, to, link.kind, link.text.toUtf8(), link.fragment});
+            m_stores.links.add({id, to, link.kind, link.element, link.text.toUtf8(), link.fragment});
         }
         note += u", "_s + QString::number(seen.size() + seenWithFragment.size()) + u" links";
     }

@@ -15,22 +15,22 @@ IoStatus LinkStore::open(const QString& folder)
     return std::nullopt;
 }
 
-// A record: source and target (4 bytes each, native order), kind (1 byte), text length (2 bytes),
-// fragment length (2 bytes), then the text and the fragment.
+// A record: source and target (4 bytes each, native order), kind and element (1 byte each), text
+// length and fragment length (2 bytes each), then the text and the fragment.
 void LinkStore::add(const LinkOccurrence& link)
 {
     if (m_failure)
         return;
     const quint32 ids[2] = {link.source, link.target};
-    const auto kind = quint8(link.kind);
+    const char kinds[2] = {char(link.kind), char(link.element)};
     const quint16 lengths[2] = {quint16(qMin<qsizetype>(link.text.size(), 0xffff)),
                                 quint16(qMin<qsizetype>(link.fragment.size(), 0xffff))};
-    constexpr qsizetype Head = qsizetype(sizeof ids) + 1 + qsizetype(sizeof lengths);
+    constexpr qsizetype Head = qsizetype(sizeof ids + sizeof kinds + sizeof lengths);
     m_record.resize(Head + lengths[0] + lengths[1]);
     char* at = m_record.data();
     std::memcpy(at, ids, sizeof ids);
-    at[sizeof ids] = char(kind);
-    std::memcpy(at + sizeof ids + 1, lengths, sizeof lengths);
+    std::memcpy(at + sizeof ids, kinds, sizeof kinds);
+    std::memcpy(at + sizeof ids + sizeof kinds, lengths, sizeof lengths);
     std::memcpy(at + Head, link.text.constData(), lengths[0]);
     std::memcpy(at + Head + lengths[0], link.fragment.constData(), lengths[1]);
     if ((m_failure = writeFully(*m_file, m_record)))
@@ -53,10 +53,10 @@ bool LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit)
     LinkOccurrence link;
     for (qint64 i = 0; i < m_count; ++i) {
         quint32 ids[2] = {};
-        quint8 kind = 0;
+        quint8 kinds[2] = {};
         quint16 lengths[2] = {};
         if (m_file->read(reinterpret_cast<char*>(ids), sizeof ids) != sizeof ids ||
-            m_file->read(reinterpret_cast<char*>(&kind), 1) != 1 ||
+            m_file->read(reinterpret_cast<char*>(kinds), sizeof kinds) != sizeof kinds ||
             m_file->read(reinterpret_cast<char*>(lengths), sizeof lengths) != sizeof lengths) {
             ok = false;
             break;
@@ -70,7 +70,8 @@ bool LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit)
         }
         link.source = ids[0];
         link.target = ids[1];
-        link.kind = static_cast<LinkKind>(kind);
+        link.kind = static_cast<LinkKind>(kinds[0]);
+        link.element = static_cast<HtmlElement>(kinds[1]);
         if (!visit(link))
             break;
     }

@@ -12,15 +12,16 @@
 #include <functional>
 #include <memory>
 
-// Every link found on every crawled page (the page, the target, the link's text), kept in a file in
-// the engine's store folder rather than in memory: their number grows with pages times links. The
-// links of one page are written together, so reading them back yields them grouped by page.
+// Every link found on every crawled page (the page, the target, the element and its text), kept in a
+// file in the engine's store folder rather than in memory: their number grows with pages times links.
+// The links of one page are written together, so reading them back yields them grouped by page.
 struct LinkOccurrence
 {
     UrlId source = NoUrl;
     UrlId target = NoUrl;
     LinkKind kind = LinkKind::Anchor;
-    QByteArray text;     // UTF-8
+    HtmlElement element = HtmlElement::Other; // that the link was read from
+    QByteArray text;     // UTF-8, as the page reader keeps it: an anchor's text, an image's alt, a <link>'s rel
     QByteArray fragment; // as written after "#", when it names an anchor that is checked; else empty
 };
 

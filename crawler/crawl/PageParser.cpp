@@ -70,7 +70,8 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         seen.insert(key);
         fragmentLinks += fragmentHash ? 1 : 0;
         result.links.push_back({std::move(url), link.kind, page.linkText(link), link.embedded,
-                                fragmentHash ? fragment.toByteArray() : QByteArray(), fragmentHash.value_or(0)});
+                                fragmentHash ? fragment.toByteArray() : QByteArray(), fragmentHash.value_or(0),
+                                link.element});
     }
     return result;
 }

@@ -38,10 +38,11 @@ struct ParsedLink
 {
     QByteArray url; // normalised, encoded
     LinkKind kind = LinkKind::Anchor;
-    QString text;
+    QString text;          // as PageLink's: an anchor's text, an image's alt, a <link>'s rel
     bool embedded = false; // an image or style sheet the page shows
     QByteArray fragment;   // as written after "#", when the job checks fragments and this one names an anchor
     quint32 fragmentHash = 0; // fragmentAnchorHash of it
+    HtmlElement element = HtmlElement::Other;
 };
 
 struct ParseResult

@@ -87,6 +87,27 @@ UrlId UrlTable::intern(const QByteArray& url, bool* isNew)
     return id;
 }
 
+quint16 UrlTable::mediaTypeNumber(QByteArrayView type)
+{
+    if (type.isEmpty())
+        return 0;
+    const QByteArray kept = type.first(qMin(type.size(), MaxMediaTypeLength)).toByteArray();
+    const auto found = m_mediaTypeNumbers.constFind(kept);
+    if (found != m_mediaTypeNumbers.cend())
+        return *found;
+    if (m_mediaTypes.size() > size_t(MaxMediaTypes))
+        return 0;
+    const auto number = quint16(m_mediaTypes.size());
+    m_mediaTypes.push_back(kept);
+    m_mediaTypeNumbers.insert(kept, number);
+    return number;
+}
+
+QByteArray UrlTable::mediaType(quint16 number) const
+{
+    return number < m_mediaTypes.size() ? m_mediaTypes[number] : QByteArray();
+}
+
 LinkOutcome resolveOutcome(const UrlTable& table, UrlId id)
 {
     const UrlRecord& first = table[id];
@@ -113,4 +134,18 @@ LinkOutcome resolveOutcome(const UrlTable& table, UrlId id)
         return {last.category, at,
                 u"redirected to "_s + target + (last.detail.isEmpty() ? QString() : u": " + last.detail)};
     }
+}
+
+std::vector<UrlId> redirectChain(const UrlTable& table, UrlId id)
+{
+    std::vector<UrlId> chain{id};
+    QSet<UrlId> seen{id};
+    for (UrlId at = table[id].redirectTo; at != NoUrl && chain.size() <= size_t(2 * MaxRedirectHops);
+         at = table[at].redirectTo) {
+        chain.push_back(at);
+        if (seen.contains(at))
+            break;
+        seen.insert(at);
+    }
+    return chain;
 }

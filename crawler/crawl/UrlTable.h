@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 
 #include <limits>
@@ -15,8 +16,13 @@
 using UrlId = quint32;
 constexpr UrlId NoUrl = std::numeric_limits<UrlId>::max();
 
+// A body size that no answer gave.
+constexpr quint32 UnknownBodySize = std::numeric_limits<quint32>::max();
+// Sizes from here up are kept as this: "4 GiB or more".
+constexpr quint32 LargestBodySize = UnknownBodySize - 1;
+
 // What the crawl knows of one distinct URL. The table holds one of these per URL and nothing per
-// page body, so the crawl's memory grows with the number of distinct URLs only: 88 bytes of record,
+// page body, so the crawl's memory grows with the number of distinct URLs only: 96 bytes of record,
 // the URL's bytes (with their heap block), a page's title, and 8 to 16 bytes of index.
 struct UrlRecord
 {
@@ -24,7 +30,10 @@ struct UrlRecord
     QString title;  // of a crawled page
     QString detail; // why it failed, the robots.txt rule that excluded it, where it redirected
     UrlId redirectTo = NoUrl;
+    quint32 responseMs = 0;                // how long its last request took
+    quint32 bodyBytes = UnknownBodySize;   // the size of its last answer's body, up to LargestBodySize
     qint16 status = 0; // the HTTP status of its answer, 0 when none came
+    quint16 mediaType = 0; // its last answer's media type, as UrlTable::mediaType() names it; 0 for none
     LinkCategory category = LinkCategory::Unchecked;
     CopyType copy = CopyType::None; // the body is staged for the HTML Help report as this type
     quint8 redirectDepth = 0;       // hops from the link that led here through redirects
@@ -59,6 +68,14 @@ public:
     const UrlRecord& operator[](UrlId id) const { return m_blocks[id >> BlockBits][id & BlockMask]; }
     UrlId size() const { return m_size; }
 
+    // The number under which a record keeps a media type ("text/html"): the few types of a crawl are
+    // kept once each. Past MaxMediaTypes distinct ones, or for an empty type, it is 0.
+    quint16 mediaTypeNumber(QByteArrayView type);
+    // The media type kept under number, empty for 0.
+    QByteArray mediaType(quint16 number) const;
+    static constexpr int MaxMediaTypes = 1024;
+    static constexpr qsizetype MaxMediaTypeLength = 100;
+
 private:
     static constexpr int BlockBits = 10;
     static constexpr UrlId BlockMask = (UrlId(1) << BlockBits) - 1;
@@ -77,6 +94,8 @@ private:
     std::vector<std::unique_ptr<UrlRecord[]>> m_blocks;
     UrlId m_size = 0;
     std::vector<Slot> m_slots; // open addressing, a power of two in size, at most half full
+    std::vector<QByteArray> m_mediaTypes{QByteArray()};
+    QHash<QByteArray, quint16> m_mediaTypeNumbers;
 };
 
 // Redirects one link may lead through before the crawl stops following it.
@@ -106,3 +125,9 @@ struct LinkOutcome
 };
 
 LinkOutcome resolveOutcome(const UrlTable& table, UrlId id);
+
+// The URLs a link to id leads through: id, then each redirect's target in turn, to where the chain
+// ends. A loop ends the list at the first URL met again, listed a second time so that the loop shows.
+// Like walkRedirectChain, it lists at most 2 * MaxRedirectHops hops: a longer chain's last URL
+// still has a redirectTo.
+std::vector<UrlId> redirectChain(const UrlTable& table, UrlId id);

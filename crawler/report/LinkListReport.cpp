@@ -1,6 +1,7 @@
 // The machine-readable report: every checked link as one CSV row (RFC 4180, UTF-8), for scripts and
-// spreadsheets.
+// spreadsheets. A link without text of its own has what it is as its text ("<link rel="prev">").
 #include "report/Report.h"
+#include "report/ReportText.h"
 
 #include <QSaveFile>
 
@@ -54,7 +55,7 @@ public:
             rows += ',';
             appendField(rows, outcome.detail.toUtf8());
             rows += ',';
-            appendField(rows, occurrence.text);
+            appendField(rows, withoutControls(linkLabel(occurrence.element, occurrence.text).text).toUtf8());
             rows += "\r\n";
             if (rows.size() >= 1 << 20) {
                 written = written && file.write(rows) == rows.size();

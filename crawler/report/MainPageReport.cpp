@@ -1,7 +1,9 @@
-// The report's main page: a self-contained HTML page with the run's facts, the links checked by
-// category, the failing links grouped by the page they are on, the URLs robots.txt excluded and the
-// site's table of contents. Every text taken from the crawled site is escaped.
-#include "report/Report.h"
+// The report's main page: a self-contained HTML page that opens with what to fix. After the run's
+// facts and a table of contents come the broken links by target (internal, then external), the links
+// that could not be verified by host, and what changed since the last run; then the other reports,
+// the links checked by category, the redirects, the failing links page by page, the URLs robots.txt
+// excluded and the site's table of contents. Every text taken from the crawled site is escaped.
+#include "report/MainPageParts.h"
 
 #include "contract/EngineContract.h"
 
@@ -22,11 +24,19 @@ th { background: #f0f0f0; } tr:nth-child(even) td { background: #fafafa; }
 .bad { color: #a40000; font-weight: 600; } .note { color: #666; }
 .unfinished { border: 2px solid #a40000; background: #fff4f4; padding: .6em 1em; }
 ul.toc { columns: 2 24em; padding-left: 1.2em; } ul.toc li { margin: .15em 0; }
+nav ul { padding-left: 1.2em; } nav li { margin: .15em 0; }
+ul.from { margin: .2em 0; padding-left: 1.2em; word-break: break-all; } .d { color: #555; font-family: monospace; }
+.hops { color: #555; font-size: .9em; word-break: break-all; } .code { color: #555; }
+.new, .fixed { border-radius: .3em; color: #fff; font-size: .8em; font-weight: 600; padding: 0 .4em; }
+.new { background: #a40000; } .fixed { background: #2e7d32; }
+details { margin: .4em 0; } summary { cursor: pointer; word-break: break-all; }
+#filter { background: #f6f6f6; margin: 1em 0; padding: .3em .6em; } #filter:empty { display: none; }
+#filter label { margin-right: 1em; } [hidden] { display: none !important; }
 )";
 
 QString link(const QString& url, const QString& text)
 {
-    return u"<a href=\""_s + htmlEscaped(url) + u"\">" + htmlEscaped(text) + u"</a>";
+    return htmlLink(url, text);
 }
 
 class MainPageReport : public ReportWriter
@@ -42,16 +52,21 @@ public:
         QTextStream out(&file);
         out.setEncoding(QStringConverter::Utf8);
         writeHead(out, input);
+        writeContentsBlock(out, input);
+        writeBrokenTargets(out, input, true);
+        writeBrokenTargets(out, input, false);
+        writeNotVerified(out, input);
+        writeChanges(out, input);
         writeFurtherReports(out, input);
         writeCategories(out, input);
-        if (!writeFailures(out, input)) {
+        writeRedirects(out, input);
+        if (!writeFailuresByPage(out, input)) {
             file.cancelWriting();
             return IoError{path, u"the links found could not be read back from the engine's store"_s};
         }
-        writeRedirects(out, input);
         writeRobotsExclusions(out, input);
         writeContents(out, input);
-        out << "</body>\n</html>\n";
+        out << "<script>" << mainPageScript << "</script>\n</body>\n</html>\n";
         out.flush();
         if (out.status() != QTextStream::Ok || !file.commit())
             return IoError{path, file.errorString()};
@@ -95,18 +110,78 @@ private:
         out << "<p class=\"unfinished\" role=\"alert\" id=\"unfinished\"><strong>This crawl did not complete: "
             << htmlEscaped(input.unfinishedBecause)
             << ".</strong> The report covers the pages crawled and the links checked before it ended; links "
-               "still waiting are counted as not checked, and no HTML Help or search page was made.</p>\n";
+               "still waiting are counted as not checked, and no HTML Help report, search page or sitemap was made.</p>\n";
+    }
+
+    static qint64 robotsExclusions(const ReportInput& input)
+    {
+        qint64 count = 0;
+        for (UrlId id = 0; id < input.urls->size(); ++id)
+            count += (*input.urls)[id].category == LinkCategory::RobotsExcluded ? 1 : 0;
+        return count;
+    }
+
+    static bool inContents(const UrlRecord& record) { return record.isPage && record.internal && !record.noindex; }
+
+    // The sections with their counts, each a link to it, and the place of the filter.
+    static void writeContentsBlock(QTextStream& out, const ReportInput& input)
+    {
+        const auto item = [&out](const char* id, const QString& title, const QString& count, bool bad = false) {
+            out << "<li><a href=\"#" << id << "\">" << title << "</a>" << (count.isEmpty() ? "" : ": ")
+                << (bad ? "<span class=\"bad\">" : "") << count << (bad ? "</span>" : "") << "</li>\n";
+        };
+        const auto targets = [](qint64 count) { return countOf(count, u"target"_s, u"targets"_s); };
+        qint64 brokenInternal = 0;
+        qint64 brokenExternal = 0;
+        qint64 notVerified = 0;
+        for (const FailingTarget& target : input.index.failing) {
+            const LinkVerdict verdict = verdictOf(target.outcome.category);
+            const bool internal = (*input.urls)[target.target].internal;
+            brokenInternal += verdict == LinkVerdict::Broken && internal ? 1 : 0;
+            brokenExternal += verdict == LinkVerdict::Broken && !internal ? 1 : 0;
+            notVerified += verdict == LinkVerdict::NotVerified ? 1 : 0;
+        }
+        qint64 checked = 0;
+        for (const qint64 count : input.counts)
+            checked += count;
+        qint64 sitePages = 0;
+        for (UrlId id = 0; id < input.urls->size(); ++id)
+            sitePages += inContents((*input.urls)[id]) ? 1 : 0;
+
+        out << "<nav id=\"contents\">\n<h2>Contents</h2>\n<ul>\n";
+        item("broken-internal", u"Broken internal links"_s, targets(brokenInternal), brokenInternal > 0);
+        item("broken-external", u"Broken external links"_s, targets(brokenExternal), brokenExternal > 0);
+        item("not-verified", u"Not verified"_s,
+             targets(notVerified) + u" on "_s + countOf(notVerifiedHosts(input), u"host"_s, u"hosts"_s));
+        const RunChanges& changes = input.changes;
+        item("since-last-run", u"Since the last run"_s,
+             changes.compared ? countOf(changes.newlyBroken.size(), u"newly broken"_s, u"newly broken"_s) + u", "_s +
+                                    countOf(qint64(changes.fixed.size()), u"fixed"_s, u"fixed"_s)
+                              : u"no earlier run on record"_s,
+             !changes.newlyBroken.isEmpty());
+        for (size_t i = 0; i < input.furtherReports.size(); ++i)
+            out << "<li><a href=\"#report-" << i + 1 << "\">" << htmlEscaped(input.furtherReports[i].heading)
+                << "</a></li>\n";
+        item("links-checked", u"Links checked"_s, countOf(checked, u"distinct URL"_s, u"distinct URLs"_s));
+        item("redirects", u"Redirected links"_s, QString::number(redirectedLinks(input)));
+        item("by-page", u"Broken and failing links, by page"_s,
+             countOf(input.index.pagesWithFailures, u"page"_s, u"pages"_s));
+        item("robots", u"Excluded by robots.txt"_s, QString::number(robotsExclusions(input)));
+        item("site-contents", u"Contents of the site"_s, countOf(sitePages, u"page"_s, u"pages"_s));
+        out << "<li>For scripts: <a href=\"links.csv\">links.csv</a>, <a href=\"links.json\">links.json</a>, "
+               "<a href=\"sitemap.xml\">sitemap.xml</a></li>\n</ul>\n</nav>\n<div id=\"filter\"></div>\n";
     }
 
     static void writeFurtherReports(QTextStream& out, const ReportInput& input)
     {
-        for (const FurtherReport& report : input.furtherReports)
-            out << "<h2>" << htmlEscaped(report.heading) << "</h2>\n" << report.html << '\n';
+        for (size_t i = 0; i < input.furtherReports.size(); ++i)
+            out << "<h2 id=\"report-" << i + 1 << "\">" << htmlEscaped(input.furtherReports[i].heading) << "</h2>\n"
+                << input.furtherReports[i].html << '\n';
     }
 
     static void writeCategories(QTextStream& out, const ReportInput& input)
     {
-        out << "<h2>Links checked</h2>\n<table>\n<tr><th>Outcome</th><th>Distinct URLs</th></tr>\n";
+        out << "<h2 id=\"links-checked\">Links checked</h2>\n<table>\n<tr><th>Outcome</th><th>Distinct URLs</th></tr>\n";
         qint64 total = 0;
         for (int c = int(LinkCategory::Ok); c < LinkCategoryCount; ++c) {
             const auto category = LinkCategory(c);
@@ -125,82 +200,31 @@ private:
                 << ".</p>\n";
     }
 
-    static bool writeFailures(QTextStream& out, ReportInput& input)
-    {
-        out << "<h2>Broken and failing links, by page</h2>\n";
-        UrlId currentPage = NoUrl;
-        qint64 shown = 0;
-        const bool read = input.links->forEach([&](const LinkOccurrence& occurrence) {
-            const LinkOutcome outcome = input.outcomeOf(occurrence);
-            if (!isFailure(outcome.category) || !input.isChecked(occurrence.target))
-                return true;
-            if (occurrence.source != currentPage) {
-                if (currentPage != NoUrl)
-                    out << "</table>\n";
-                currentPage = occurrence.source;
-                const QString url = QString::fromLatin1((*input.urls)[currentPage].url);
-                out << "<h3>On " << link(url, url) << "</h3>\n<table>\n"
-                    << "<tr><th>Link text</th><th>Target</th><th>Outcome</th></tr>\n";
-            }
-            const QString target = input.targetText(occurrence);
-            out << "<tr><td>" << htmlEscaped(QString::fromUtf8(occurrence.text)) << "</td><td class=\"u\">" << link(target, target)
-                << "</td><td class=\"bad\">" << htmlEscaped(categoryName(outcome.category))
-                << (outcome.detail.isEmpty() ? QString() : u": "_s + htmlEscaped(outcome.detail)) << "</td></tr>\n";
-            ++shown;
-            return true;
-        });
-        if (currentPage != NoUrl)
-            out << "</table>\n";
-        if (shown == 0)
-            out << "<p>No broken or failing links were found.</p>\n";
-        return read;
-    }
-
-    static void writeRedirects(QTextStream& out, const ReportInput& input)
-    {
-        bool any = false;
-        for (UrlId id = 0; id < input.urls->size(); ++id) {
-            const LinkOutcome& outcome = input.outcomes[id];
-            if (outcome.category != LinkCategory::Redirected || !input.isChecked(id))
-                continue;
-            if (!any)
-                out << "<h2>Redirected links</h2>\n<table>\n<tr><th>URL</th><th>Ends at</th></tr>\n";
-            any = true;
-            const QString from = QString::fromLatin1((*input.urls)[id].url);
-            const QString to = QString::fromLatin1((*input.urls)[outcome.finalUrl].url);
-            out << "<tr><td class=\"u\">" << link(from, from) << "</td><td class=\"u\">" << link(to, to)
-                << "</td></tr>\n";
-        }
-        if (any)
-            out << "</table>\n";
-    }
-
     static void writeRobotsExclusions(QTextStream& out, const ReportInput& input)
     {
-        out << "<h2>Excluded by robots.txt</h2>\n";
+        out << "<h2 id=\"robots\">Excluded by robots.txt</h2>\n";
         bool any = false;
         for (UrlId id = 0; id < input.urls->size(); ++id) {
             const UrlRecord& record = (*input.urls)[id];
             if (record.category != LinkCategory::RobotsExcluded)
                 continue;
             if (!any)
-                out << "<table>\n<tr><th>URL</th><th>Rule</th></tr>\n";
+                out << "<div class=\"grp\"><table class=\"f\">\n<tr><th>URL</th><th>Rule</th></tr>\n";
             any = true;
-            const QString url = QString::fromLatin1(record.url);
-            out << "<tr><td class=\"u\">" << link(url, url) << "</td><td>" << htmlEscaped(record.detail)
-                << "</td></tr>\n";
+            out << "<tr data-o=\"" << htmlEscaped(categoryName(LinkCategory::RobotsExcluded)) << "\"><td class=\"u\">"
+                << urlLink(record) << "</td><td>" << htmlEscaped(record.detail) << "</td></tr>\n";
         }
-        out << (any ? "</table>\n" : "<p>robots.txt excluded no URL.</p>\n");
+        out << (any ? "</table></div>\n" : "<p>robots.txt excluded no URL.</p>\n");
     }
 
     static void writeContents(QTextStream& out, const ReportInput& input)
     {
-        out << "<h2>Contents of the site</h2>\n<ul class=\"toc\">\n";
+        out << "<h2 id=\"site-contents\">Contents of the site</h2>\n<ul class=\"toc\">\n";
         for (UrlId id = 0; id < input.urls->size(); ++id) {
             const UrlRecord& record = (*input.urls)[id];
-            if (!record.isPage || !record.internal || record.noindex)
+            if (!inContents(record))
                 continue;
-            out << "<li>" << link(QString::fromLatin1(record.url), input.tocTitle(id)) << "</li>\n";
+            out << "<li>" << htmlLink(QString::fromLatin1(record.url), input.tocTitle(id)) << "</li>\n";
         }
         out << "</ul>\n";
     }

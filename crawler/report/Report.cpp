@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "report/LocalCopy.h"
+#include "report/ReportText.h"
 #include "web/PageAnchors.h"
 
 #include <QDir>
@@ -95,16 +96,20 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Cr
 
 std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& config, bool completed)
 {
-    // The HTML Help report first: the search index links to its copies, the main page says what both made.
-    // A crawl that did not complete gets the reports of its links only: a help file or a search page of
-    // part of a site would pass for the whole, and a stopped engine should leave soon.
+    // The HTML Help report first: the search index links to its copies. The main page last: it says
+    // what all the others made. A crawl that did not complete gets the reports of its links only: a
+    // help file, a search page or a sitemap of part of a site would pass for the whole, and a stopped
+    // engine should leave soon.
     std::vector<std::unique_ptr<ReportWriter>> writers;
     if (config.project.HTMLHelpOutput && completed)
         writers.push_back(makeHtmlHelpReport());
     if (config.project.CreateJavaScriptSearchFacility && completed)
         writers.push_back(makeSearchReport());
-    writers.push_back(makeMainPageReport());
     writers.push_back(makeLinkListReport());
+    writers.push_back(makeLinkJsonReport());
+    if (completed)
+        writers.push_back(makeSitemapReport());
+    writers.push_back(makeMainPageReport());
     return writers;
 }
 
@@ -112,6 +117,9 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
 {
     if (!QDir().mkpath(folder))
         return IoError{folder, u"the report folder cannot be created"_s};
+    if (!buildLinkIndex(input, input.index))
+        return IoError{folder, u"the links found could not be read back from the engine's store"_s};
+    input.changes = compareWithLastRun(input, input.index, input.lastRun ? &*input.lastRun : nullptr);
     for (const auto& writer : reportWriters(*input.config, input.unfinishedBecause.isEmpty())) {
         if (IoStatus status = writer->write(folder + u'/' + writer->fileName(*input.config), input))
             return status;
@@ -119,19 +127,18 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
     return std::nullopt;
 }
 
+qint64 brokenInternalTargets(const ReportInput& input)
+{
+    qint64 count = 0;
+    for (const FailingTarget& target : input.index.failing) {
+        if ((*input.urls)[target.target].internal &&
+            verdictOf(target.outcome.category) == LinkVerdict::Broken)
+            ++count;
+    }
+    return count;
+}
+
 QString htmlEscaped(const QString& text)
 {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += u"&amp;"; break;
-        case '<': out += u"&lt;"; break;
-        case '>': out += u"&gt;"; break;
-        case '"': out += u"&quot;"; break;
-        case '\'': out += u"&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return xmlEscaped(text);
 }

@@ -2,7 +2,10 @@
 
 #include "crawl/CrawlStores.h"
 #include "crawl/EngineConfig.h"
+#include "crawl/RunRecord.h"
 #include "crawl/UrlTable.h"
+#include "report/LinkIndex.h"
+#include "report/RunChanges.h"
 
 #include "platform/IoError.h"
 
@@ -52,6 +55,13 @@ struct ReportInput
     // The link's target as the reports show it: the URL, with "#" and its fragment when it has one.
     QString targetText(const LinkOccurrence& link) const;
 
+    // The project's last run as it recorded itself, when there was one to read, and what changed
+    // since (compared by writeReports).
+    std::optional<RunRecord> lastRun;
+    RunChanges changes;
+    // Which URLs are linked to, and the failing targets with their pages; built by writeReports.
+    LinkIndex index;
+
     // Whether a URL's outcome is reported as a checked link: its kind of checking is on and it got one.
     bool isChecked(UrlId id) const;
     // The title for the table of contents: TOCPrefix taken off the front, the URL when untitled.
@@ -69,7 +79,7 @@ struct ReportInput
 
 ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, CrawlStores& stores, UrlId start);
 
-// One report file of the report folder. The main page and the link list are the reports of a crawl;
+// One report file of the report folder. The main page and the link lists are the reports of a crawl;
 // further formats join by adding a writer to reportWriters().
 class ReportWriter
 {
@@ -82,11 +92,21 @@ public:
 std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& config, bool completed = true);
 std::unique_ptr<ReportWriter> makeMainPageReport();
 std::unique_ptr<ReportWriter> makeLinkListReport();
+std::unique_ptr<ReportWriter> makeLinkJsonReport();
+std::unique_ptr<ReportWriter> makeSitemapReport();
 std::unique_ptr<ReportWriter> makeHtmlHelpReport();
 std::unique_ptr<ReportWriter> makeSearchReport();
 
-// Creates the folder when missing and writes every report into it; stops at the first failure.
+// Creates the folder when missing, indexes the links, compares them with the last run and writes
+// every report into it; stops at the first failure.
 IoStatus writeReports(const QString& folder, ReportInput& input);
 
-// text with &, <, >, " and ' written as character references.
+// Writes a JUnit XML file of the checked link targets to path: a test case each, failing when the
+// link is broken and skipped when it could not be verified. Needs the index that writeReports built.
+IoStatus writeJUnitReport(const QString& path, const ReportInput& input);
+
+// The number of broken link targets inside the crawl's scope. Needs the index that writeReports built.
+qint64 brokenInternalTargets(const ReportInput& input);
+
+// text for HTML: controls replaced, and &, <, >, " and ' written as character references (xmlEscaped).
 QString htmlEscaped(const QString& text);

@@ -23,6 +23,7 @@ struct Fetcher::Transfer
     FetchResult result;
     qint64 bodyCap = 0;
     bool bodyOnlyIfHtml = false;
+    bool head = false;
     QString saveTo;
     QByteArray host;
     std::unique_ptr<QFile> file; // opened at the first body byte that is saved
@@ -160,6 +161,20 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+// How long the transfer took, and the body's size: as the server announced it, else as it came when
+// it came whole.
+void noteTimeAndSize(Fetcher::Transfer& transfer, FetchResult& result)
+{
+    curl_off_t value = 0;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_TOTAL_TIME_T, &value) == CURLE_OK)
+        result.elapsedUs = qint64(value);
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &value) == CURLE_OK && value >= 0)
+        result.bodyBytes = qint64(value);
+    else if (!transfer.head && result.transportCode == CURLE_OK && !result.truncated &&
+             curl_easy_getinfo(transfer.easy, CURLINFO_SIZE_DOWNLOAD_T, &value) == CURLE_OK)
+        result.bodyBytes = qint64(value);
+}
+
 } // namespace
 
 CurlGlobal::CurlGlobal()
@@ -214,6 +229,7 @@ void Fetcher::start(const FetchRequest& request)
     transfer->result.tag = request.tag;
     transfer->bodyCap = request.bodyCap;
     transfer->bodyOnlyIfHtml = request.bodyOnlyIfHtml;
+    transfer->head = request.head;
     transfer->saveTo = request.saveTo;
     transfer->result.saveTo = request.saveTo;
 
@@ -283,6 +299,7 @@ void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::fu
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         result.status = status;
+        noteTimeAndSize(*transfer, result);
         const char* address = nullptr;
         if (curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &address) == CURLE_OK && address && *address)
             d->localHosts.insert(transfer->host, isLocalAddress(address));

@@ -35,7 +35,9 @@ struct FetchResult
     QByteArray retryAfter;  // Retry-After header
     QByteArray robotsTag;   // X-Robots-Tag headers, joined with ","
     QByteArray markHeaders; // of an answer that may be blocked (mayBeBlocked), its header lines
-    QByteArray body;        // of such an answer, at least its start, for blockedAnswerMark
+    QByteArray body;        // the body kept: of a page, or the start of an answer that may be blocked
+    qint64 elapsedUs = 0;   // from the request's start to its end (or its failure), in microseconds
+    qint64 bodyBytes = -1;  // the body's size as sent: Content-Length, else what came of a whole body; -1 unknown
     bool truncated = false; // the body was longer than the cap (or could not be saved whole)
     bool saved = false;     // the body went to the request's saveTo file
     IoStatus saveFailure;   // why the body could not be written to saveTo

@@ -294,10 +294,11 @@ private:
             }
             link.kind = row.kind;
             link.element = element;
-            if (element == HtmlElement::Img) {
+            if (element == HtmlElement::Img || element == HtmlElement::Area)
                 keepText(collapseBlanks(attributeText(tag, HtmlAttribute::Alt), MaxLinkText), link);
-                link.embedded = true;
-            }
+            else if (element == HtmlElement::Link)
+                keepText(collapseBlanks(rel, MaxLinkText), link);
+            link.embedded = element == HtmlElement::Img;
             link.embedded = link.embedded || (element == HtmlElement::Link && isStyleSheet(rel));
             m_page.links.push_back(link);
             if (slot == 0)

@@ -16,7 +16,9 @@ struct PageLink
 {
     quint32 hrefAt = 0; // the value, references decoded and trimmed: in the page, or in the pool
     quint32 hrefSize = 0;
-    quint32 textAt = 0; // the link's text (or an image's alt text), blanks collapsed, shortened: in the pool
+    // What the element says of its target, blanks collapsed, shortened, in the pool: an anchor's text,
+    // the alt text of an <img> or <area>, the rel of a <link>; empty for other elements.
+    quint32 textAt = 0;
     quint32 textSize = 0;
     LinkKind kind = LinkKind::Anchor;
     HtmlElement element = HtmlElement::Other; // the element it was read from

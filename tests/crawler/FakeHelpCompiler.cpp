@@ -2,12 +2,15 @@
 // folder to the file that KSW_FAKE_COMPILER_RECORD names, then acts as KSW_FAKE_COMPILER_MODE says:
 //   build        writes the .chm that the project names and exits 0, as chmcmd does
 //   build-exit1  writes it and exits 1, as hhc.exe does when it succeeds
+//   build-slow   takes two seconds and more, then builds, as a compiler of a large site does
 //   fail         prints an error, writes nothing and exits 3
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 int main(int argc, char* argv[])
@@ -29,6 +32,8 @@ int main(int argc, char* argv[])
     }
     if (argc < 2)
         return 2;
+    if (how == "build-slow")
+        std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     std::ifstream project(argv[1]);
     std::string line;
     while (std::getline(project, line)) {

@@ -61,11 +61,13 @@ void TestHtmlPage::extractsLinksWithKindsAndTexts()
     QCOMPARE(page.baseHref, u"/root/"_s);
     QStringList found;
     for (const PageLink& link : page.links)
-        found << QString::number(int(link.kind)) + u' ' + page.linkHref(link) + u" [" + page.linkText(link) + u']';
+        found << QString::number(int(link.kind)) + u' ' + QLatin1StringView(elementName(link.element)) + u' ' +
+                     page.linkHref(link) + u" [" + page.linkText(link) + u']';
+    // The text says what the link is where it has no content: the rel of a <link>, an image's alt.
     const QStringList expected = {
-        u"2 s.css []"_s,          u"0 a.html [First link]"_s, u"0 n.html [outer]"_s,
-        u"0 m.html [nested]"_s,   u"0 p.html [Picture]"_s,    u"2 i.png [Picture]"_s,
-        u"0 area.html []"_s,      u"1 if.html []"_s,          u"2 j.js []"_s,
+        u"2 link s.css [stylesheet]"_s, u"0 a a.html [First link]"_s, u"0 a n.html [outer]"_s,
+        u"0 a m.html [nested]"_s,       u"0 a p.html [Picture]"_s,     u"2 img i.png [Picture]"_s,
+        u"0 area area.html [x]"_s,      u"1 iframe if.html []"_s,      u"2 script j.js []"_s,
     };
     QCOMPARE(found, expected);
 

@@ -387,7 +387,8 @@ void TestKswCrawl::reportShowsWhatToFixAndEscapesTheSite()
 
     QCOMPARE(harness.run().exitCode, 0);
     const QString report = harness.report(u"default.htm"_s);
-    QVERIFY(!report.contains(u"<script>"_s));
+    QCOMPARE(report.count(u"<script>"_s), 1); // the page's own filter, at its end; none from the site
+    QVERIFY(report.indexOf(u"<script>"_s) > report.lastIndexOf(u"</table>"_s));
     QVERIFY(report.contains(u">About &lt;script&gt;alert(1)&lt;/script&gt;</a>"_s));
     QVERIFY(report.contains(u">Home</a>"_s));
     QVERIFY(report.contains(u">Framed</a>"_s)); // frame sources are followed
@@ -399,7 +400,8 @@ void TestKswCrawl::reportShowsWhatToFixAndEscapesTheSite()
     QVERIFY(onHome > 0 && onAbout > onHome);
     QVERIFY(report.indexOf(u"The &lt;missing&gt; page"_s, onHome) < onAbout);
     QVERIFY(report.indexOf(u"<td>again</td>"_s, onAbout) > onAbout);
-    QCOMPARE(report.count(u"<td class=\"bad\">broken: HTTP 404</td>"_s), 2);
+    const QString byPage = report.mid(report.indexOf(u"<h2 id=\"by-page\">"_s));
+    QCOMPARE(byPage.count(u"<td class=\"bad\">broken: HTTP 404</td>"_s), 2);
     // The link list has every checked link with its page, and a spreadsheet-safe text.
     const QList<QStringList> rows = harness.linkRows();
     QCOMPARE(rows.size(), 5);

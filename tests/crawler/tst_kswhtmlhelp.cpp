@@ -221,9 +221,17 @@ void TestKswHtmlHelp::copiesStayInTheReportFolder()
     }
     // Every file of the run lies where the engine's files belong; copies only in the copies folder.
     const QRegularExpression copyName(u"^Reports/site/site/[a-z0-9_-]{1,40}-\\d+\\.(htm|png)$"_s);
-    const QStringList allowed = {u"site.ini"_s,           u"KSW.act"_s,           u"KSW.prg"_s,           u"Reports/site/default.htm"_s,
-                                 u"Reports/site/links.csv"_s, u"Reports/site/site.hhp"_s, u"Reports/site/site.hhc"_s,
-                                 u"Reports/site/site.hhk"_s};
+    const QStringList allowed = {u"site.ini"_s,
+                                 u"KSW.act"_s,
+                                 u"KSW.prg"_s,
+                                 u"Reports/site/default.htm"_s,
+                                 u"Reports/site/links.csv"_s,
+                                 u"Reports/site/links.json"_s,
+                                 u"Reports/site/sitemap.xml"_s,
+                                 u"Reports/site/site.hhp"_s,
+                                 u"Reports/site/site.hhc"_s,
+                                 u"Reports/site/site.hhk"_s,
+                                 u"InformationStores/site.last-run.json"_s};
     QSet<QString> copies;
     for (QDirIterator it(harness.folder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
          it.hasNext();) {
@@ -238,7 +246,9 @@ void TestKswHtmlHelp::copiesStayInTheReportFolder()
     pagesServed.removeDuplicates();
     QVERIFY2(pagesServed.size() >= hostile.size(), qPrintable(pagesServed.join(u' ')));
     QCOMPARE(copies.size(), qsizetype(pagesServed.size()));
-    QVERIFY(QDir(harness.path(u"InformationStores"_s)).isEmpty());
+    // The engine's scratch files are gone; only the run's record for the next run stays.
+    QCOMPARE(QDir(harness.path(u"InformationStores"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"site.last-run.json"_s});
     for (const QString& escaped : {u"escape.html"_s, u"win.html"_s, u"up.html"_s})
         QVERIFY(!QFile::exists(harness.path(u"../"_s + escaped)) && !QFile::exists(harness.path(escaped)));
 }
@@ -252,6 +262,7 @@ void TestKswHtmlHelp::compilerRun_data()
     QTest::newRow("builds, exit 0") << u"fake"_s << u"build"_s << true << u"The compiled HTML Help file was built"_s;
     QTest::newRow("builds, exit 1 as hhc.exe") << u"fake"_s << u"build-exit1"_s << true
                                               << u"The compiled HTML Help file was built"_s;
+    QTest::newRow("builds slowly") << u"fake"_s << u"build-slow"_s << true << u"The compiled HTML Help file was built"_s;
     QTest::newRow("fails") << u"fake"_s << u"fail"_s << false << u"ended with exit status 3 and wrote no site.chm"_s;
     QTest::newRow("missing") << u"missing"_s << QString() << false << u"No HTML Help compiler was run"_s;
     QTest::newRow("chmcmd") << u"chmcmd"_s << QString() << true << u"The compiled HTML Help file was built"_s;
@@ -296,6 +307,9 @@ void TestKswHtmlHelp::compilerRun()
     QCOMPARE(QFile::exists(chm), built);
     QVERIFY(QFile::exists(reportFolder + u"/site.hhp"_s));
     const QString page = harness.report(EngineContract::reportMainPage());
+    // The report and the log's summary give one time, however long the reports took after the crawl.
+    const QRegularExpression timeTaken(u"<th>Time taken</th><td class=\"u\">([^<]*)</td>"_s);
+    QCOMPARE(timeTaken.match(page).captured(1), summaryTimeOf(log));
     if (built) {
         QVERIFY(page.contains(u"The compiled help file was built: <a href=\"site.chm\">"_s));
         QVERIFY(page.contains(QDir::toNativeSeparators(chm)));

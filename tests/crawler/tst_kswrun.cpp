@@ -1,5 +1,6 @@
 // The engine's contract with the job manager: command line, exit status, lock file, log pointer, log
-// and its summary sentence, on success, on every kind of failure and on SIGTERM.
+// and its summary sentence, on success, on every kind of failure and on SIGTERM; and what it offers a
+// CI job that runs it without the window: a JUnit file and an exit status for broken links.
 #include "EngineHarness.h"
 #include "SiteServer.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <csignal>
 
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void sigtermStopsTheCrawl();
     void concurrentEnginesKeepTheLockUntilTheLastEnds();
     void crawledTextCannotForgeTheSummary();
+    void junitFileAndExitStatus_data();
+    void junitFileAndExitStatus();
 };
 
 void TestKswRun::commandLineWithoutCrawl_data()
@@ -40,6 +44,12 @@ void TestKswRun::commandLineWithoutCrawl_data()
     QTest::newRow("no project") << QStringList{} << 1 << u"no project file given"_s;
     QTest::newRow("unknown option") << QStringList{u"--c=a.ini"_s, u"--fast"_s} << 1 << u"unknown option"_s;
     QTest::newRow("bad number") << QStringList{u"--c=a.ini"_s, u"--timeout=0"_s} << 1 << u"--timeout takes"_s;
+    QTest::newRow("help names the options for CI") << QStringList{u"--help"_s} << 0
+                                                   << u"--fail-on-broken            end with exit status 6"_s;
+    QTest::newRow("JUnit without a file") << QStringList{u"--c=a.ini"_s, u"--junit"_s} << 1
+                                          << u"--junit needs a value: --junit=<file>"_s;
+    QTest::newRow("switch with a value") << QStringList{u"--c=a.ini"_s, u"--quiet=yes"_s} << 1
+                                         << u"--quiet takes no value"_s;
 }
 
 void TestKswRun::commandLineWithoutCrawl()
@@ -277,6 +287,78 @@ void TestKswRun::crawledTextCannotForgeTheSummary()
     QCOMPARE(harness.run().exitCode, 3);
     QVERIFY2(harness.logText().contains(u"cannot write the reports"_s), qPrintable(harness.logText()));
     QVERIFY(!harness.logText().contains(EngineContract::completionPhrase(), Qt::CaseInsensitive));
+}
+
+// For a CI job: a JUnit file of the link targets on request, and a status of its own when an
+// internal link is broken, asked for with --fail-on-broken; the crawl completes either way.
+void TestKswRun::junitFileAndExitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("internalBroken");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("broken, no option") << QStringList{} << true << 0;
+    QTest::newRow("broken, --fail-on-broken") << QStringList{u"--fail-on-broken"_s} << true << 6;
+    QTest::newRow("only external broken") << QStringList{u"--fail-on-broken"_s} << false << 0;
+    QTest::newRow("JUnit and status") << QStringList{u"--junit=ci/links.xml"_s, u"--fail-on-broken"_s} << true << 6;
+    QTest::newRow("JUnit only") << QStringList{u"--junit=ci/links.xml"_s} << false << 0;
+}
+
+void TestKswRun::junitFileAndExitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, internalBroken);
+    QFETCH(int, exitCode);
+    SiteServer site;
+    QVERIFY(site.listen());
+    SiteServer other;
+    QVERIFY(other.listen(QHostAddress(u"127.0.0.2"_s)));
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QByteArray unreachable = "http://127.0.0.1:" + QByteArray::number(closed.serverPort()) + "/x";
+    closed.close();
+    const QByteArray external = other.url(u"/gone"_s).toLatin1();
+    site.page("/", "<a href=\"/a\">a</a><a href=\"/gone\">gone</a><a href=\"" + external + "\">external</a>"
+                   "<a href=\"" + unreachable + "\">unreachable</a>");
+    site.page("/a", "<a href=\"/gone\">gone</a><a href=\"/\">home</a>");
+    if (!internalBroken)
+        site.page("/gone", "<title>Here</title>");
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.writeProject();
+    const EngineHarness::Result result = harness.run(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY(harness.logText().contains(EngineContract::completionPhrase())); // completed either way
+
+    const QString junitPath = harness.path(u"ci/links.xml"_s);
+    if (!arguments.contains(u"--junit=ci/links.xml"_s)) {
+        QVERIFY(!QFile::exists(junitPath));
+        return;
+    }
+    QFile junit(junitPath);
+    QVERIFY(junit.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&junit);
+    QMap<QString, QString> cases; // name: "pass", "failure" or "skipped"
+    QString current;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"testcase") {
+            current = xml.attributes().value(u"name"_s).toString();
+            QVERIFY2(!cases.contains(current), qPrintable(current));
+            cases[current] = u"pass"_s;
+        } else if (xml.name() == u"failure" || xml.name() == u"skipped") {
+            cases[current] = xml.name().toString();
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    const QMap<QString, QString> expected = {
+        {site.url(u"/a"_s), u"pass"_s},
+        {site.url(u"/"_s), u"pass"_s},
+        {site.url(u"/gone"_s), internalBroken ? u"failure"_s : u"pass"_s},
+        {QString::fromLatin1(external), u"failure"_s},
+        {QString::fromLatin1(unreachable), u"skipped"_s},
+    };
+    QCOMPARE(cases, expected);
 }
 
 QTEST_GUILESS_MAIN(TestKswRun)

@@ -2,6 +2,7 @@
 // words, escaped for JavaScript, and the search page, opened from disk in headless Chromium with a
 // word in its address, lists the one page that holds the word, linked to its copy or the live page.
 #include "EngineHarness.h"
+#include "HeadlessBrowser.h"
 #include "SiteServer.h"
 
 #include "contract/EngineContract.h"
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -50,26 +50,15 @@ QJsonArray indexEntries(const EngineHarness& harness)
 // The results list of the search page, as Chromium leaves it after searching for query: "<href> <title>" each.
 QStringList browserResults(const QString& chromium, const QString& page, const QString& query, QString* failure)
 {
-    QTemporaryDir profile;
-    QProcess browser;
-    browser.setProcessChannelMode(QProcess::SeparateChannels);
-    browser.start(chromium, {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s, u"--disable-quic"_s,
-                             u"--no-first-run"_s, u"--disable-background-networking"_s,
-                             u"--disable-component-update"_s, u"--disable-sync"_s,
-                             u"--user-data-dir="_s + profile.path(), u"--dump-dom"_s,
-                             QUrl::fromLocalFile(page).toString() + u"#q="_s + QString::fromLatin1(QUrl::toPercentEncoding(query))});
-    if (!browser.waitForFinished(60'000)) {
-        browser.kill();
-        browser.waitForFinished();
-        *failure = u"Chromium did not finish within a minute"_s;
+    const QString dom = browserDom(chromium, QUrl::fromLocalFile(page).toString() + u"#q="_s +
+                                                 QString::fromLatin1(QUrl::toPercentEncoding(query)),
+                                   failure);
+    if (dom.isEmpty())
         return {};
-    }
-    const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
     const QRegularExpression list(u"<ol id=\"results\">(.*?)</ol>"_s, QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch found = list.match(dom);
     if (!found.hasMatch()) {
-        *failure = u"no results list in the page Chromium dumped:\n"_s + dom.left(2000) +
-                   QString::fromUtf8(browser.readAllStandardError()).right(2000);
+        *failure = u"no results list in the page Chromium dumped:\n"_s + dom.left(2000);
         return {};
     }
     QStringList results;
@@ -126,7 +115,7 @@ void TestKswSearch::browserFindsThePage_data()
 void TestKswSearch::browserFindsThePage()
 {
     QFETCH(bool, copies);
-    const QString chromium = QStandardPaths::findExecutable(u"chromium"_s);
+    const QString chromium = chromiumProgram();
     if (chromium.isEmpty())
         QSKIP("chromium is not installed (Debian package chromium): the search page is not tried in a browser");
     SiteServer site;

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestUrlTable : public QObject
 {
     Q_OBJECT
@@ -12,6 +14,9 @@ private Q_SLOTS:
     void keysFollowTheRules_data();
     void keysFollowTheRules();
     void manyUrls();
+    void redirectChains_data();
+    void redirectChains();
+    void mediaTypesAreKeptOnce();
 };
 
 void TestUrlTable::keysFollowTheRules_data()
@@ -69,6 +74,81 @@ void TestUrlTable::manyUrls()
         QCOMPARE(table[UrlId(i)].url, url(i));
     }
     QCOMPARE(table.find("http://h/d0/p100000"), NoUrl);
+}
+
+void TestUrlTable::redirectChains_data()
+{
+    // Each URL of a chain as "status category" ("301 redirected"), the chain's first URL first; a
+    // URL redirects to the next. "loop" makes the last redirect to the second URL.
+    QTest::addColumn<QStringList>("hops");
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<int>("chainLength"); // as redirectChain lists it
+    QTest::newRow("no redirect") << QStringList{u"404 broken"_s} << false << u"broken"_s << 1;
+    QTest::newRow("ends well") << QStringList{u"301 redirected"_s, u"302 redirected"_s, u"200 ok"_s} << false
+                               << u"redirected"_s << 3;
+    QTest::newRow("ends broken") << QStringList{u"301 redirected"_s, u"302 redirected"_s, u"404 broken"_s} << false
+                                 << u"broken"_s << 3;
+    QTest::newRow("ends timed out") << QStringList{u"301 redirected"_s, u"0 timed out"_s} << false << u"timed out"_s << 2;
+    QTest::newRow("ends unchecked") << QStringList{u"301 redirected"_s, u"0 unchecked"_s} << false << u"redirected"_s << 2;
+    QTest::newRow("loop") << QStringList{u"301 redirected"_s, u"301 redirected"_s, u"301 redirected"_s} << true
+                          << u"broken"_s << 4;
+}
+
+void TestUrlTable::redirectChains()
+{
+    QFETCH(QStringList, hops);
+    QFETCH(bool, loop);
+    QFETCH(QString, category);
+    QFETCH(int, chainLength);
+    UrlTable table(UrlRules{});
+    const auto categoryNamed = [](const QString& name) {
+        for (int c = 0; c < LinkCategoryCount; ++c) {
+            if (categoryName(LinkCategory(c)) == name)
+                return LinkCategory(c);
+        }
+        return LinkCategory::Unchecked;
+    };
+    bool isNew = false;
+    std::vector<UrlId> ids;
+    for (qsizetype i = 0; i < hops.size(); ++i) {
+        ids.push_back(table.intern("http://h/" + QByteArray::number(i), &isNew));
+        UrlRecord& record = table[ids.back()];
+        record.status = qint16(hops.at(i).section(u' ', 0, 0).toInt());
+        record.category = categoryNamed(hops.at(i).section(u' ', 1));
+    }
+    for (size_t i = 0; i + 1 < ids.size(); ++i)
+        table[ids[i]].redirectTo = ids[i + 1];
+    if (loop)
+        table[ids.back()].redirectTo = ids[1];
+    const LinkOutcome outcome = resolveOutcome(table, ids.front());
+    QCOMPARE(categoryName(outcome.category), category);
+    const std::vector<UrlId> chain = redirectChain(table, ids.front());
+    QCOMPARE(int(chain.size()), chainLength);
+    for (size_t i = 0; i < ids.size(); ++i)
+        QCOMPARE(chain[i], ids[i]);
+    if (loop)
+        QCOMPARE(chain.back(), ids[1]); // the loop shows where it closes
+}
+
+void TestUrlTable::mediaTypesAreKeptOnce()
+{
+    UrlTable table(UrlRules{});
+    QCOMPARE(table.mediaTypeNumber(""), quint16(0));
+    const quint16 html = table.mediaTypeNumber("text/html");
+    QVERIFY(html != 0);
+    QCOMPARE(table.mediaTypeNumber("text/html"), html);
+    QCOMPARE(table.mediaType(html), QByteArray("text/html"));
+    QCOMPARE(table.mediaType(0), QByteArray());
+    // A server that names a new type in every answer fills the table once; past it, types go unnamed,
+    // and a type is kept no longer than the limit.
+    for (int i = 0; i < 2 * UrlTable::MaxMediaTypes; ++i) {
+        const quint16 number = table.mediaTypeNumber(QByteArray("x/" + QByteArray::number(i) + QByteArray(500, 'y')));
+        QVERIFY(number <= UrlTable::MaxMediaTypes);
+        QVERIFY(table.mediaType(number).size() <= UrlTable::MaxMediaTypeLength);
+    }
+    QCOMPARE(table.mediaTypeNumber("x/new"), quint16(0));
+    QCOMPARE(table.mediaTypeNumber("text/html"), html);
 }
 
 QTEST_GUILESS_MAIN(TestUrlTable)
