@@ -13,39 +13,98 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString number(qint64 value, bool known)
+void appendNumber(QByteArray& out, qint64 value, bool known)
 {
-    return known ? QString::number(value) : u"null"_s;
+    if (known)
+        out += QByteArray::number(value);
+    else
+        out += "null";
 }
 
-QString linkObject(const ReportInput& input, const LinkOccurrence& occurrence)
+// Appends a URL of the URL table (ASCII, percent-encoded; a stray byte above it is taken as Latin-1)
+// as a JSON string, as jsonString() would write it, without going through UTF-16: the link list has
+// a row for every link of every page, so this is most of its work.
+void appendUrl(QByteArray& out, QByteArrayView url)
+{
+    const auto plain = [](char c) { return c != '"' && c != '\\' && uchar(c) >= 0x20 && uchar(c) < 0x7f; };
+    out += '"';
+    if (std::all_of(url.begin(), url.end(), plain)) {
+        out += url;
+    } else {
+        for (const char c : url) {
+            if (plain(c))
+                out += c;
+            else if (c == '"' || c == '\\')
+                out += QByteArray("\\") + c;
+            else
+                out += jsonString(QString(QChar(char16_t(uchar(c))))).toUtf8().sliced(1).chopped(1);
+        }
+    }
+    out += '"';
+}
+
+void appendText(QByteArray& out, const QString& text)
+{
+    if (text.isEmpty())
+        out += "\"\"";
+    else
+        out += jsonString(text).toUtf8();
+}
+
+// One row: the link, its target's answer and the hops it leads through. The page's own URL, the same
+// for all the rows of a page, comes ready from the caller.
+void appendLinkObject(QByteArray& out, const ReportInput& input, const LinkOccurrence& occurrence,
+                      QByteArrayView sourceJson)
 {
     const UrlTable& urls = *input.urls;
     const UrlRecord& target = urls[occurrence.target];
     const LinkOutcome outcome = input.outcomeOf(occurrence);
+    out += "{\"source\":";
+    out += sourceJson;
+    out += ",\"target\":";
+    if (occurrence.fragment.isEmpty())
+        appendUrl(out, target.url);
+    else
+        appendText(out, input.targetText(occurrence));
+    out += ",\"status\":";
+    appendNumber(out, target.status, target.status > 0);
+    out += ",\"category\":";
+    appendText(out, categoryName(outcome.category));
+    out += ",\"detail\":";
+    appendText(out, outcome.detail);
+    out += ",\"text\":";
+    appendText(out, linkLabel(occurrence.element, occurrence.text).text);
+    out += ",\"element\":";
+    appendUrl(out, elementName(occurrence.element));
+    out += ",\"responseMs\":";
+    appendNumber(out, target.responseMs, target.fetched);
+    out += ",\"contentType\":";
     const QByteArray mediaType = urls.mediaType(target.mediaType);
-    QString redirects;
-    const std::vector<UrlId> chain = redirectChain(urls, occurrence.target);
-    for (size_t i = 1; i < chain.size(); ++i) {
-        const UrlRecord& hop = urls[chain[i]];
-        redirects += (i > 1 ? u","_s : QString()) + u"{\"url\":" + jsonString(QString::fromLatin1(hop.url)) +
-                     u",\"status\":" + number(hop.status, hop.status > 0) + u'}';
+    if (mediaType.isEmpty())
+        out += "null";
+    else
+        appendUrl(out, mediaType);
+    out += ",\"size\":";
+    appendNumber(out, target.bodyBytes, target.bodyBytes != UnknownBodySize);
+    out += ",\"redirects\":[";
+    if (target.redirectTo != NoUrl) {
+        const std::vector<UrlId> chain = redirectChain(urls, occurrence.target);
+        for (size_t i = 1; i < chain.size(); ++i) {
+            const UrlRecord& hop = urls[chain[i]];
+            out += i > 1 ? ",{\"url\":" : "{\"url\":";
+            appendUrl(out, hop.url);
+            out += ",\"status\":";
+            appendNumber(out, hop.status, hop.status > 0);
+            out += '}';
+        }
     }
-    return u"{\"source\":"_s + jsonString(QString::fromLatin1(urls[occurrence.source].url)) +
-           u",\"target\":" + jsonString(input.targetText(occurrence)) +
-           u",\"status\":" + number(target.status, target.status > 0) +
-           u",\"category\":" + jsonString(categoryName(outcome.category)) +
-           u",\"detail\":" + jsonString(outcome.detail) +
-           u",\"text\":" + jsonString(linkLabel(occurrence.element, occurrence.text).text) +
-           u",\"element\":" + jsonString(QString::fromLatin1(elementName(occurrence.element))) +
-           u",\"responseMs\":" + number(target.responseMs, target.fetched) +
-           u",\"contentType\":" + (mediaType.isEmpty() ? u"null"_s : jsonString(QString::fromLatin1(mediaType))) +
-           u",\"size\":" + number(target.bodyBytes, target.bodyBytes != UnknownBodySize) +
-           u",\"redirects\":[" + redirects + u"]}";
+    out += "]}";
 }
 
 class LinkJsonReport : public ReportWriter
@@ -66,10 +125,18 @@ public:
                               .toUtf8();
         bool written = true;
         bool first = true;
+        UrlId source = NoUrl;
+        QByteArray sourceJson;
         const bool read = input.links->forEach([&](const LinkOccurrence& occurrence) {
             if (!input.isChecked(occurrence.target))
                 return true;
-            text += (first ? "\n" : ",\n") + linkObject(input, occurrence).toUtf8();
+            if (occurrence.source != source) { // the store holds a page's links together
+                source = occurrence.source;
+                sourceJson.resize(0);
+                appendUrl(sourceJson, (*input.urls)[source].url);
+            }
+            text += first ? "\n" : ",\n";
+            appendLinkObject(text, input, occurrence, sourceJson);
             first = false;
             if (text.size() >= 1 << 20) {
                 written = written && file.write(text) == text.size();
