@@ -53,11 +53,16 @@ void serveSlowSite(SiteServer& site, int pages)
     }
 }
 
-// An application folder with the real engine and a project on site, as the Run command leaves it.
+// An application folder with the real engine and a project on site, as the Run command leaves it,
+// and a run in it followed as the main window follows one: its monitor and its session.
 class RunFolder
 {
 public:
-    explicit RunFolder(const QString& startUrl) : m_previous(QDir::currentPath())
+    explicit RunFolder(const QString& startUrl)
+        : m_previous(QDir::currentPath()),
+          monitor(EngineContract::lockFilePath(m_application.path())),
+          session(m_application.path()),
+          finished(&monitor, &RunMonitor::engineFinished)
     {
         QVERIFY(m_application.isValid());
         QVERIFY(QFile::link(QStringLiteral(KSW_EXECUTABLE), EngineContract::engineExecutablePath(folder())));
@@ -77,17 +82,26 @@ public:
         QFile file(EngineContract::reportFolderPath(folder(), settings.ProjectName) + u"/default.htm"_s);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    qint64 start() const
+    // Starts the engine as Run does and follows it; its process id, or 0 when it did not start.
+    qint64 start()
     {
         const IoResult<qint64> started = startEngine(folder(), settings.ProjectName);
-        return started.ok() ? started.value() : 0;
+        if (!started.ok())
+            return 0;
+        session.begin(started.value());
+        monitor.arm();
+        return started.value();
     }
-
-    ProjectSettings settings;
 
 private:
     QTemporaryDir m_application;
     QString m_previous;
+
+public:
+    ProjectSettings settings;
+    RunMonitor monitor;
+    RunSession session;
+    QSignalSpy finished;
 };
 
 } // namespace
@@ -143,20 +157,14 @@ void TestRunEndToEnd::progressGrowsToTheReportsTotals()
     QVERIFY(site.listen());
     serveSlowSite(site, 400);
     RunFolder run(site.url(u"/"_s));
-    RunMonitor monitor(EngineContract::lockFilePath(run.folder()));
-    RunSession session(run.folder());
     QList<EngineContract::RunProgress> seen;
-    connect(&session, &RunSession::progressChanged, this,
+    connect(&run.session, &RunSession::progressChanged, this,
             [&seen](const EngineContract::RunProgress& progress) { seen.append(progress); });
-    QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
-    const qint64 pid = run.start();
-    QVERIFY(pid > 0);
-    session.begin(pid);
-    monitor.arm();
-    QTRY_VERIFY_WITH_TIMEOUT(session.progress(), 20'000);
-    monitor.tick(); // early, not 12 seconds on: the engine is at work
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60'000);
-    const QString ended = session.end(monitor.lastRunAbandoned());
+    QVERIFY(run.start() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(run.session.progress(), 20'000);
+    run.monitor.tick(); // early, not 12 seconds on: the engine is at work
+    QTRY_COMPARE_WITH_TIMEOUT(run.finished.count(), 1, 60'000);
+    const QString ended = run.session.end(run.monitor.lastRunAbandoned());
 
     // Several snapshots while it ran, each count growing, ending at the report's totals.
     QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
@@ -183,19 +191,13 @@ void TestRunEndToEnd::stopMidCrawlLeavesAnUnfinishedReport()
     QVERIFY(site.listen());
     serveSlowSite(site, 2000);
     RunFolder run(site.url(u"/"_s));
-    RunMonitor monitor(EngineContract::lockFilePath(run.folder()));
-    RunSession session(run.folder());
-    QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
-    const qint64 pid = run.start();
-    QVERIFY(pid > 0);
-    session.begin(pid);
-    monitor.arm();
-    QTRY_VERIFY_WITH_TIMEOUT(session.progress() && session.progress()->pagesCrawled >= 20, 30'000);
-    QVERIFY(session.requestStop());
-    monitor.tick();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, RunSession::StopGraceMs);
-    QVERIFY(!monitor.lastRunAbandoned()); // it left by its own way out, in time
-    QCOMPARE(session.end(false), u"The crawl did not complete: it was stopped by SIGTERM"_s);
+    QVERIFY(run.start() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(run.session.progress() && run.session.progress()->pagesCrawled >= 20, 30'000);
+    QVERIFY(run.session.requestStop());
+    run.monitor.tick();
+    QTRY_COMPARE_WITH_TIMEOUT(run.finished.count(), 1, RunSession::StopGraceMs);
+    QVERIFY(!run.monitor.lastRunAbandoned()); // it left by its own way out, in time
+    QCOMPARE(run.session.end(false), u"The crawl did not complete: it was stopped by SIGTERM"_s);
 
     QVERIFY(!QFile::exists(EngineContract::lockFilePath(run.folder())));
     QVERIFY(!readLatestLog().contains(EngineContract::completionPhrase()));
@@ -211,21 +213,16 @@ void TestRunEndToEnd::engineKilledMidCrawlThenRunAgain()
     QVERIFY(site.listen());
     serveSlowSite(site, 2000);
     RunFolder run(site.url(u"/"_s));
-    RunMonitor monitor(EngineContract::lockFilePath(run.folder()));
-    RunSession session(run.folder());
-    QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
     const qint64 pid = run.start();
     QVERIFY(pid > 0);
-    session.begin(pid);
-    monitor.arm();
-    QTRY_VERIFY_WITH_TIMEOUT(session.progress() && session.progress()->pagesCrawled >= 5, 30'000);
-    monitor.tick();
-    QCOMPARE(monitor.interval(), RunMonitor::PollMs);
+    QTRY_VERIFY_WITH_TIMEOUT(run.session.progress() && run.session.progress()->pagesCrawled >= 5, 30'000);
+    run.monitor.tick();
+    QCOMPARE(run.monitor.interval(), RunMonitor::PollMs);
     QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
-    QVERIFY(monitor.lastRunAbandoned());
+    QTRY_COMPARE_WITH_TIMEOUT(run.finished.count(), 1, 5000);
+    QVERIFY(run.monitor.lastRunAbandoned());
     QVERIFY(!QFile::exists(EngineContract::lockFilePath(run.folder())));
-    QVERIFY(session.end(true).startsWith(u"The crawl did not complete: the crawl engine stopped without finishing"_s));
+    QVERIFY(run.session.end(true).startsWith(u"The crawl did not complete: the crawl engine stopped without finishing"_s));
 
     // The next run on a small site is not held up by anything the killed one left.
     SiteServer small;
@@ -233,15 +230,12 @@ void TestRunEndToEnd::engineKilledMidCrawlThenRunAgain()
     small.page("/", "<title>Home</title>");
     run.settings.StartURL = small.url(u"/"_s);
     QVERIFY(!saveProjectFile(run.settings, productIdentity()));
-    const qint64 second = run.start();
-    QVERIFY(second > 0);
-    session.begin(second);
-    monitor.arm();
-    QTRY_VERIFY_WITH_TIMEOUT(session.progress(), 20'000);
-    monitor.tick();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 30'000);
-    QVERIFY(!monitor.lastRunAbandoned());
-    QVERIFY2(session.end(false).startsWith(u"Crawl completed in "_s), qPrintable(readLatestLog()));
+    QVERIFY(run.start() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(run.session.progress(), 20'000);
+    run.monitor.tick();
+    QTRY_COMPARE_WITH_TIMEOUT(run.finished.count(), 2, 30'000);
+    QVERIFY(!run.monitor.lastRunAbandoned());
+    QVERIFY2(run.session.end(false).startsWith(u"Crawl completed in "_s), qPrintable(readLatestLog()));
 }
 
 QTEST_GUILESS_MAIN(TestRunEndToEnd)
