@@ -5,10 +5,11 @@
 #include "report/Report.h"
 #include "report/ReportText.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -74,40 +75,31 @@ IoStatus writeJUnitReport(const QString& path, const ReportInput& input)
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder))
         return IoError{folder, u"the folder cannot be created"_s};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return IoError{path, file.errorString()};
+    ChunkedSaveFile file(path);
+    if (IoStatus opened = file.open())
+        return opened;
     const QString project = xmlEscaped(input.config->project.ProjectName);
-    QByteArray text = (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"Links of "_s + project +
+    QByteArray& text = file.buffer();
+    text = (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"Links of "_s + project +
                        u"\" tests=\"" + QString::number(counts[0].tests + counts[1].tests) + u"\" failures=\"" +
                        QString::number(counts[0].failures + counts[1].failures) + u"\" time=\"" +
                        QString::number(input.seconds) + u"\">\n")
                           .toUtf8();
-    bool written = true;
     for (const bool internal : {true, false}) {
         const SuiteCounts& suite = counts[internal ? 1 : 0];
         text += (u"  <testsuite name=\""_s + (internal ? u"internal links" : u"external links") + u"\" tests=\"" +
                  QString::number(suite.tests) + u"\" failures=\"" + QString::number(suite.failures) +
                  u"\" errors=\"0\" skipped=\"" + QString::number(suite.skipped) + u"\">\n")
                     .toUtf8();
-        for (UrlId id = 0; id < input.urls->size() && written; ++id) {
+        for (UrlId id = 0; id < input.urls->size(); ++id) {
             if (!reported(id) || (*input.urls)[id].internal != internal)
                 continue;
             text += testCase(input, id, failing.value(id, nullptr), internal);
-            if (text.size() >= 1 << 20) {
-                written = file.write(text) == text.size();
-                text.resize(0);
-            }
+            if (!file.writeIfFull())
+                return file.commit(); // reports the failure and keeps the old file
         }
         text += "  </testsuite>\n";
     }
     text += "</testsuites>\n";
-    if (!written || file.write(text) != text.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return IoError{path, reason};
-    }
-    if (!file.commit())
-        return IoError{path, file.errorString()};
-    return std::nullopt;
+    return file.commit();
 }

@@ -11,7 +11,7 @@
 #include "report/Report.h"
 #include "report/ReportText.h"
 
-#include <QSaveFile>
+#include "platform/WholeFile.h"
 
 #include <algorithm>
 
@@ -114,16 +114,16 @@ public:
 
     IoStatus write(const QString& path, ReportInput& input) const override
     {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return IoError{path, file.errorString()};
+        ChunkedSaveFile file(path);
+        if (IoStatus opened = file.open())
+            return opened;
         const ProjectSettings& project = input.config->project;
-        QByteArray text = (u"{\"project\":"_s + jsonString(project.ProjectName) + u",\"startUrl\":" +
+        QByteArray& text = file.buffer();
+        text = (u"{\"project\":"_s + jsonString(project.ProjectName) + u",\"startUrl\":" +
                            jsonString(project.StartURL) + u",\"started\":" +
                            jsonString(input.startedAt.toOffsetFromUtc(input.startedAt.offsetFromUtc()).toString(Qt::ISODate)) + u",\"seconds\":" +
                            QString::number(input.seconds) + u",\"links\":[")
                               .toUtf8();
-        bool written = true;
         bool first = true;
         UrlId source = NoUrl;
         QByteArray sourceJson;
@@ -138,22 +138,14 @@ public:
             text += first ? "\n" : ",\n";
             appendLinkObject(text, input, occurrence, sourceJson);
             first = false;
-            if (text.size() >= 1 << 20) {
-                written = written && file.write(text) == text.size();
-                text.resize(0);
-            }
-            return written;
+            return file.writeIfFull();
         });
-        text += "\n]}\n";
-        written = written && file.write(text) == text.size();
-        if (!read || !written) {
-            const QString reason = read ? file.errorString() : u"the links found could not be read back from the engine's store"_s;
-            file.cancelWriting();
-            return IoError{path, reason};
+        if (!read) {
+            file.cancel();
+            return IoError{path, u"the links found could not be read back from the engine's store"_s};
         }
-        if (!file.commit())
-            return IoError{path, file.errorString()};
-        return std::nullopt;
+        text += "\n]}\n";
+        return file.commit();
     }
 };
 

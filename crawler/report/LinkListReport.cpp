@@ -3,7 +3,7 @@
 #include "report/Report.h"
 #include "report/ReportText.h"
 
-#include <QSaveFile>
+#include "platform/WholeFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +34,11 @@ public:
 
     IoStatus write(const QString& path, ReportInput& input) const override
     {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return IoError{path, file.errorString()};
-        QByteArray rows = "source,target,status,category,detail,link text\r\n";
-        bool written = true;
+        ChunkedSaveFile file(path);
+        if (IoStatus opened = file.open())
+            return opened;
+        QByteArray& rows = file.buffer();
+        rows = "source,target,status,category,detail,link text\r\n";
         const bool read = input.links->forEach([&](const LinkOccurrence& occurrence) {
             if (!input.isChecked(occurrence.target))
                 return true;
@@ -57,21 +57,13 @@ public:
             rows += ',';
             appendField(rows, withoutControls(linkLabel(occurrence.element, occurrence.text).text).toUtf8());
             rows += "\r\n";
-            if (rows.size() >= 1 << 20) {
-                written = written && file.write(rows) == rows.size();
-                rows.resize(0); // keeps the buffer: clear() would give it back and grow a new one
-            }
-            return written;
+            return file.writeIfFull();
         });
-        written = written && file.write(rows) == rows.size();
-        if (!read || !written) {
-            const QString reason = read ? file.errorString() : u"the links found could not be read back from the engine's store"_s;
-            file.cancelWriting();
-            return IoError{path, reason};
+        if (!read) {
+            file.cancel();
+            return IoError{path, u"the links found could not be read back from the engine's store"_s};
         }
-        if (!file.commit())
-            return IoError{path, file.errorString()};
-        return std::nullopt;
+        return file.commit();
     }
 };
 

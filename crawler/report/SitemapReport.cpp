@@ -5,7 +5,7 @@
 #include "report/Report.h"
 #include "report/ReportText.h"
 
-#include <QSaveFile>
+#include "platform/WholeFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,33 +20,26 @@ public:
 
     IoStatus write(const QString& path, ReportInput& input) const override
     {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return IoError{path, file.errorString()};
-        QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        ChunkedSaveFile file(path);
+        if (IoStatus opened = file.open())
+            return opened;
+        QByteArray& text = file.buffer();
+        text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
         qint64 pages = 0;
-        bool written = true;
-        for (UrlId id = 0; id < input.urls->size() && written; ++id) {
+        for (UrlId id = 0; id < input.urls->size(); ++id) {
             const UrlRecord& record = (*input.urls)[id];
             if (!record.isPage || !record.internal || record.noindex)
                 continue;
             if (++pages > MaxSitemapUrls)
                 continue;
             text += "<url><loc>" + xmlEscaped(QString::fromLatin1(record.url)).toUtf8() + "</loc></url>\n";
-            if (text.size() >= 1 << 20) {
-                written = file.write(text) == text.size();
-                text.resize(0);
-            }
+            if (!file.writeIfFull())
+                return file.commit(); // reports the failure and keeps the old file
         }
         text += "</urlset>\n";
-        if (!written || file.write(text) != text.size()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return IoError{path, reason};
-        }
-        if (!file.commit())
-            return IoError{path, file.errorString()};
+        if (IoStatus committed = file.commit())
+            return committed;
         if (pages > MaxSitemapUrls)
             input.log(u"sitemap.xml lists the first "_s + QString::number(MaxSitemapUrls) + u" of " +
                       QString::number(pages) + u" indexable pages, the most one sitemap may hold");

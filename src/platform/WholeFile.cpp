@@ -36,6 +36,50 @@ IoStatus writeFully(QFileDevice& file, QByteArrayView bytes, bool flush)
     return std::nullopt;
 }
 
+ChunkedSaveFile::ChunkedSaveFile(const QString& path) : m_path(path), m_file(std::make_unique<QSaveFile>(path)) {}
+
+ChunkedSaveFile::~ChunkedSaveFile() = default;
+
+IoStatus ChunkedSaveFile::open()
+{
+    if (!m_file->open(QIODevice::WriteOnly))
+        m_failure = IoError{m_path, m_file->errorString()};
+    return m_failure;
+}
+
+bool ChunkedSaveFile::writeBuffer(bool flush)
+{
+    if (!m_failure) {
+        if (const IoStatus failed = writeFully(*m_file, m_buffer, flush))
+            m_failure = IoError{m_path, failed->reason};
+    }
+    m_buffer.resize(0); // keeps the allocation for the next piece
+    return !m_failure;
+}
+
+bool ChunkedSaveFile::writeIfFull()
+{
+    constexpr qsizetype Piece = 1 << 20;
+    return m_buffer.size() < Piece ? !m_failure : writeBuffer(false);
+}
+
+IoStatus ChunkedSaveFile::commit()
+{
+    // Flushed before the commit: Qt's commit can rename a file whose last write failed into place.
+    if (!writeBuffer(true)) {
+        m_file->cancelWriting();
+        return m_failure;
+    }
+    if (!m_file->commit())
+        m_failure = IoError{m_path, m_file->errorString()};
+    return m_failure;
+}
+
+void ChunkedSaveFile::cancel()
+{
+    m_file->cancelWriting();
+}
+
 IoResult<QByteArray> readWholeFile(const QString& path)
 {
     if (QFileInfo(path).isDir())
