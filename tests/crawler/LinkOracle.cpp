@@ -146,6 +146,12 @@ QString knownDifference(const QByteArray& utf8)
             continue;
         const HtmlTag& tag = tokenizer.tag();
         const HtmlElement element = tag.element;
+        // A NUL where an attribute's name starts: gumbo drops it, HTML keeps it as U+FFFD in the name, so
+        // "<a \0href=x>" has no href.
+        for (qsizetype i = tag.begin + 1; i < tag.end; ++i) {
+            if (utf8[i] == '\0' && QByteArrayView(" \t\n\f\r/\"'").contains(utf8[i - 1]))
+                return u"a NUL at the start of an attribute's name"_s;
+        }
         if (element == HtmlElement::Select)
             inSelect = !tag.isEnd;
         else if (inSelect && !tag.isEnd && element != HtmlElement::Script)

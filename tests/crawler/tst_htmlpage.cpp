@@ -176,6 +176,8 @@ void TestHtmlPage::readsAsTheTokenizer_data()
     row("references", "<a href=\"?a=1&copy=2&amp;b=&lt;&notit;&#x41;&#65;&#128;&#0;\">x</a>",
         {u"0 ?a=1&copy=2&b=<&notit;AA\u20ac\ufffd"_s}); // "&not" runs on: as written
     row("NUL in a value", QByteArray("<a href=\"a\0b\">x</a>", 19), {u"0 a\ufffdb"_s});
+    row("NUL starts another attribute's name", QByteArray("<a \0href=x>x</a><img alt=y \0src=z><img src=w>", 45),
+        {u"2 w"_s});
     row("comment", "<!-- <a href=c> --><a href=d>", {u"0 d"_s});
     row("comment ended at once", "<!--><a href=e><!---><a href=f><!-- x --!><a href=g>", {u"0 e"_s, u"0 f"_s, u"0 g"_s});
     row("comment never ended", "<a href=h><!-- <a href=i>", {u"0 h"_s});
