@@ -4,6 +4,8 @@
 # page target's). A crash stops the script with a
 # non-zero status after printing the crashing input.
 #   scripts/fuzz.sh [seconds per target] [target...]     defaults: 60, every target
+# KESTROW_FUZZ_SEED fixes libFuzzer's seed: a run with it tries the same inputs in the same order, so a
+# longer run on one machine covers what a shorter one tries on another. Unset, each run is new.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
@@ -47,6 +49,7 @@ for target in "${targets[@]}"; do
     options=(-max_total_time="$seconds" -max_len="${max_len[$target]:-4096}" -timeout=10 -rss_limit_mb=4096
              -print_final_stats=1 -artifact_prefix="$work/$target-")
     [ -f "$dict" ] && options+=(-dict="$dict")
+    [ -n "${KESTROW_FUZZ_SEED:-}" ] && options+=(-seed="$KESTROW_FUZZ_SEED")
     if ! "build-fuzz/fuzz/$target" "${options[@]}" "$work/$target" "fuzz/corpus/$seeds" 2>"$work/$target.log"; then
         tail -n 60 "$work/$target.log"
         for artifact in "$work/$target"-*; do

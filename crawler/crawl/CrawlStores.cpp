@@ -6,6 +6,8 @@ IoStatus CrawlStores::open(const QString& folder, bool stageCopies, bool keepWor
 {
     if (IoStatus status = links.open(folder))
         return status;
+    if (IoStatus status = fragmentLinks.open(folder, u"fragments"_s))
+        return status;
     if (keepWords) {
         if (IoStatus status = words.open(folder))
             return status;

@@ -15,6 +15,11 @@
 // links found, the pages' words for the site-search index, and the bodies of the pages, images and
 // style sheets that the HTML Help report copies. All of it goes when the run ends. Beside them, in
 // memory, the anchors and fragments by which links to a missing anchor are told.
+//
+// A page's links are kept once per target in links, whatever fragments they name; each distinct
+// fragment a page names on a target is kept apart in fragmentLinks, read only when some anchor is
+// missing. So a page that links to thirty sections of one page costs one link in every report, not
+// thirty.
 class CrawlStores
 {
 public:
@@ -22,12 +27,14 @@ public:
     IoStatus open(const QString& folder, bool stageCopies, bool keepWords);
 
     LinkStore links;
-    PageTextStore words; // open only when keepWords
+    LinkStore fragmentLinks; // links whose fragment is checked, with the fragment, once a page and anchor
+    PageTextStore words;     // open only when keepWords
     FragmentChecks fragments;
 
     void flush()
     {
         links.flush();
+        fragmentLinks.flush();
         words.flush();
     }
     // A staged copy that could not be written whole.
@@ -39,7 +46,11 @@ public:
     // The first failed write of any store, if any: the crawl cannot be recorded any more.
     IoStatus failure() const
     {
-        return links.failure() ? links.failure() : words.failure() ? words.failure() : m_copyFailure;
+        for (const IoStatus* status : {&links.failure(), &fragmentLinks.failure(), &words.failure()}) {
+            if (*status)
+                return *status;
+        }
+        return m_copyFailure;
     }
 
     bool stagesCopies() const { return m_staging != nullptr; }

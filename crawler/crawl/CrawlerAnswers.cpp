@@ -283,27 +283,27 @@ void Crawler::handleParsed(ParseResult&& parsed)
     if (parsed.robots.nofollow) {
         note += u", nofollow: "_s + QString::number(parsed.linksOnPage) + u" links not followed";
     } else {
-        // One occurrence per target, or per target and fragment when the fragment is checked.
+        // One occurrence per target, the first; and apart, one per target and checked fragment.
         QSet<UrlId> seen;
         QSet<quint64> seenWithFragment;
         for (const ParsedLink& link : parsed.links) {
             const UrlId to = admitEncoded(link.url, link.kind, 0);
             if (link.embedded && m_stores.stagesCopies())
                 wantCopy(to);
-            if (link.fragment.isEmpty()) {
-                if (seen.contains(to))
-                    continue;
+            if (!seen.contains(to)) {
                 seen.insert(to);
-            } else {
-                const quint64 key = FragmentChecks::key(to, link.fragmentHash);
-                if (seenWithFragment.contains(key))
-                    continue;
-                seenWithFragment.insert(key);
-                m_stores.fragments.addLink(to, link.fragmentHash);
+                m_stores.links.add({id, to, link.kind, link.element, link.text.toUtf8(), {}});
             }
-            m_stores.links.add({id, to, link.kind, link.element, link.text.toUtf8(), link.fragment});
+            if (link.fragment.isEmpty())
+                continue;
+            const quint64 key = FragmentChecks::key(to, link.fragmentHash);
+            if (seenWithFragment.contains(key))
+                continue;
+            seenWithFragment.insert(key);
+            m_stores.fragments.addLink(to, link.fragmentHash);
+            m_stores.fragmentLinks.add({id, to, link.kind, link.element, link.text.toUtf8(), link.fragment});
         }
-        note += u", "_s + QString::number(seen.size() + seenWithFragment.size()) + u" links";
+        note += u", "_s + QString::number(seen.size()) + u" links";
     }
     if (!parsed.title.isEmpty())
         note += u", \""_s + parsed.title + u'"';

@@ -8,9 +8,9 @@
 
 using namespace Qt::StringLiterals;
 
-IoStatus LinkStore::open(const QString& folder)
+IoStatus LinkStore::open(const QString& folder, const QString& name)
 {
-    if (IoStatus status = openStoreFile(folder, u"links-XXXXXX.tmp"_s, m_file))
+    if (IoStatus status = openStoreFile(folder, name + u"-XXXXXX.tmp"_s, m_file))
         return status;
     return std::nullopt;
 }
@@ -46,35 +46,52 @@ void LinkStore::flush()
 
 bool LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit)
 {
-    flush();
-    if (m_failure || !m_file->seek(0))
-        return false;
-    bool ok = true;
+    Reader reader(*this);
     LinkOccurrence link;
-    for (qint64 i = 0; i < m_count; ++i) {
-        quint32 ids[2] = {};
-        quint8 kinds[2] = {};
-        quint16 lengths[2] = {};
-        if (m_file->read(reinterpret_cast<char*>(ids), sizeof ids) != sizeof ids ||
-            m_file->read(reinterpret_cast<char*>(kinds), sizeof kinds) != sizeof kinds ||
-            m_file->read(reinterpret_cast<char*>(lengths), sizeof lengths) != sizeof lengths) {
-            ok = false;
-            break;
-        }
-        link.text.resize(lengths[0]);
-        link.fragment.resize(lengths[1]);
-        if (m_file->read(link.text.data(), lengths[0]) != lengths[0] ||
-            m_file->read(link.fragment.data(), lengths[1]) != lengths[1]) {
-            ok = false;
-            break;
-        }
-        link.source = ids[0];
-        link.target = ids[1];
-        link.kind = static_cast<LinkKind>(kinds[0]);
-        link.element = static_cast<HtmlElement>(kinds[1]);
+    while (reader.next(link)) {
         if (!visit(link))
             break;
     }
-    m_file->seek(m_file->size());
-    return ok;
+    return !reader.failed();
+}
+
+LinkStore::Reader::Reader(LinkStore& store) : m_store(store)
+{
+    store.flush();
+    m_failed = store.m_failure || !store.m_file || !store.m_file->seek(0);
+}
+
+LinkStore::Reader::~Reader()
+{
+    if (m_store.m_file)
+        m_store.m_file->seek(m_store.m_file->size());
+}
+
+bool LinkStore::Reader::next(LinkOccurrence& link)
+{
+    if (m_failed || m_read >= m_store.m_count)
+        return false;
+    QFile& file = *m_store.m_file;
+    quint32 ids[2] = {};
+    quint8 kinds[2] = {};
+    quint16 lengths[2] = {};
+    if (file.read(reinterpret_cast<char*>(ids), sizeof ids) != sizeof ids ||
+        file.read(reinterpret_cast<char*>(kinds), sizeof kinds) != sizeof kinds ||
+        file.read(reinterpret_cast<char*>(lengths), sizeof lengths) != sizeof lengths) {
+        m_failed = true;
+        return false;
+    }
+    link.text.resize(lengths[0]);
+    link.fragment.resize(lengths[1]);
+    if (file.read(link.text.data(), lengths[0]) != lengths[0] ||
+        file.read(link.fragment.data(), lengths[1]) != lengths[1]) {
+        m_failed = true;
+        return false;
+    }
+    link.source = ids[0];
+    link.target = ids[1];
+    link.kind = static_cast<LinkKind>(kinds[0]);
+    link.element = static_cast<HtmlElement>(kinds[1]);
+    ++m_read;
+    return true;
 }

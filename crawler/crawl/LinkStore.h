@@ -28,8 +28,9 @@ struct LinkOccurrence
 class LinkStore
 {
 public:
-    // Opens a new store file in folder (created when missing); the file is removed when the store goes.
-    IoStatus open(const QString& folder);
+    // Opens a new store file, named after name, in folder (created when missing); the file is removed
+    // when the store goes.
+    IoStatus open(const QString& folder, const QString& name = QStringLiteral("links"));
     void add(const LinkOccurrence& link);
     qint64 count() const { return m_count; }
     // The first write to the store file that failed, if any; links added after it are lost.
@@ -37,8 +38,29 @@ public:
     void flush();
     const IoStatus& failure() const { return m_failure; }
 
-    // Calls visit for every link, in the order they were added; stops when visit returns false.
+    // Calls visit for every link, in the order they were added; stops when visit returns false. False
+    // when the store cannot be read back.
     bool forEach(const std::function<bool(const LinkOccurrence&)>& visit);
+
+    // Reads the links back one at a time, in the order they were added; one reader at a time, and
+    // nothing added while it reads. Its end puts the store back for adding.
+    class Reader
+    {
+    public:
+        explicit Reader(LinkStore& store);
+        ~Reader();
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+
+        // The next link into link; false at the end or when the store cannot be read (failed()).
+        bool next(LinkOccurrence& link);
+        bool failed() const { return m_failed; }
+
+    private:
+        LinkStore& m_store;
+        qint64 m_read = 0;
+        bool m_failed = false;
+    };
 
 private:
     std::unique_ptr<QTemporaryFile> m_file;

@@ -16,7 +16,7 @@ bool buildLinkIndex(ReportInput& input, LinkIndex& index)
     index.pagesWithFailures = 0;
     QHash<quint64, size_t> failingAt; // by URL, or by URL and fragment hash (FragmentChecks::key)
     UrlId lastPage = NoUrl;
-    const bool read = input.links->forEach([&](const LinkOccurrence& occurrence) {
+    const bool read = input.forEachLink([&](const LinkOccurrence& occurrence) {
         index.linked[occurrence.target] = true;
         if (!input.isChecked(occurrence.target))
             return true;

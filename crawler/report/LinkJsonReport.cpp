@@ -127,7 +127,7 @@ public:
         bool first = true;
         UrlId source = NoUrl;
         QByteArray sourceJson;
-        const bool read = input.links->forEach([&](const LinkOccurrence& occurrence) {
+        const bool read = input.forEachLink([&](const LinkOccurrence& occurrence) {
             if (!input.isChecked(occurrence.target))
                 return true;
             if (occurrence.source != source) { // the store holds a page's links together

@@ -39,7 +39,7 @@ public:
             return opened;
         QByteArray& rows = file.buffer();
         rows = "source,target,status,category,detail,link text\r\n";
-        const bool read = input.links->forEach([&](const LinkOccurrence& occurrence) {
+        const bool read = input.forEachLink([&](const LinkOccurrence& occurrence) {
             if (!input.isChecked(occurrence.target))
                 return true;
             const UrlRecord& target = (*input.urls)[occurrence.target];

@@ -83,7 +83,7 @@ bool writeFailuresByPage(QTextStream& out, ReportInput& input)
     out << "<h2 id=\"by-page\">Broken and failing links, by page</h2>\n";
     UrlId currentPage = NoUrl;
     qint64 shown = 0;
-    const bool read = input.links->forEach([&](const LinkOccurrence& occurrence) {
+    const bool read = input.forEachLink([&](const LinkOccurrence& occurrence) {
         const LinkOutcome outcome = input.outcomeOf(occurrence);
         if (!isFailure(outcome.category) || !input.isChecked(occurrence.target))
             return true;

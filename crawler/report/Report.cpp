@@ -45,6 +45,48 @@ QString ReportInput::copyPathOf(const QUrl& url) const
     return final == NoUrl ? QString() : copyPath(final);
 }
 
+bool ReportInput::forEachLink(const std::function<bool(const LinkOccurrence&)>& visit) const
+{
+    if (missingAnchors.empty() || !stores)
+        return links->forEach(visit);
+    // Both stores hold the links of a page together, pages in the same order, and a page with links to
+    // fragments has links in the first store too: a page's links to missing anchors follow its others.
+    LinkStore::Reader fragments(stores->fragmentLinks);
+    LinkOccurrence pending;
+    const auto nextMissing = [&] {
+        while (fragments.next(pending)) {
+            const std::optional<quint32> hash = fragmentAnchorHash(pending.fragment);
+            if (hash && std::binary_search(missingAnchors.cbegin(), missingAnchors.cend(),
+                                           FragmentChecks::key(pending.target, *hash)))
+                return true;
+        }
+        return false;
+    };
+    bool more = nextMissing();
+    bool going = true;
+    const auto missingOn = [&](UrlId page) {
+        while (going && more && pending.source == page) {
+            going = visit(pending);
+            more = nextMissing();
+        }
+    };
+    UrlId page = NoUrl;
+    const bool read = links->forEach([&](const LinkOccurrence& link) {
+        if (link.source != page) {
+            missingOn(page);
+            page = link.source;
+        }
+        going = going && visit(link);
+        return going;
+    });
+    missingOn(page);
+    while (going && more) { // none are left unless a page's links were not kept together
+        going = visit(pending);
+        more = nextMissing();
+    }
+    return read && !fragments.failed();
+}
+
 LinkOutcome ReportInput::outcomeOf(const LinkOccurrence& link) const
 {
     const LinkOutcome& target = outcomes[link.target];

@@ -49,6 +49,10 @@ struct ReportInput
     std::array<qint64, LinkCategoryCount> counts{};
     std::vector<quint64> missingAnchors; // FragmentChecks::key of each pair found missing, sorted
 
+    // Calls visit for every link the reports show, page by page in the order the pages were crawled:
+    // each page's links to its targets, then its links to anchors its targets lack. Stops when visit
+    // returns false; false when a store cannot be read back.
+    bool forEachLink(const std::function<bool(const LinkOccurrence&)>& visit) const;
     // The outcome of one link: its target's, or MissingAnchor when the target is a good page that lacks
     // the anchor its fragment names.
     LinkOutcome outcomeOf(const LinkOccurrence& link) const;

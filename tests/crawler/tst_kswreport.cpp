@@ -62,12 +62,16 @@ QList<TargetRow> targetRows(const QString& html)
     const QRegularExpression href(u"<a href=\"([^\"]*)\">"_s);
     const QRegularExpression linkedFrom(u"linked from (\\d+) pages?"_s);
     const QRegularExpression pageItem(u"<li><a href=\"([^\"]*)\">"_s);
+    const QRegularExpression anchorTarget(u"<td class=\"u\"><a href=\"[^\"]*\">[^<]*</a><span class=\"d\">(#[^<]*)</span>"_s);
     const QStringList chunks = html.split(u"<tr data-o=\""_s);
     for (const QString& chunk : chunks.mid(1)) {
         TargetRow row;
         row.html = chunk.left(chunk.indexOf(u"</tr>"_s));
         row.outcome = chunk.left(chunk.indexOf(u'"'));
         row.target = href.match(row.html).captured(1);
+        const QRegularExpressionMatch fragment = anchorTarget.match(row.html);
+        if (fragment.hasMatch())
+            row.target += fragment.captured(1); // a missing anchor
         const QRegularExpressionMatch count = linkedFrom.match(row.html);
         row.linkedFrom = count.hasMatch() ? count.captured(1).toInt() : -1;
         const QString list = row.html.mid(row.html.indexOf(u"<ul class=\"from\">"_s));
@@ -137,12 +141,19 @@ void TestKswReport::brokenLinksByTarget()
         }
         if (i == 6)
             targets << unreachable;
+        // Links to anchors of a page that is there: one it has, one it lacks.
+        if (i % 2 == 0) {
+            targets << "/p1#present" << "/p1#nowhere";
+            expected[site.url(u"/p1#nowhere"_s)] << site.url(QString::fromLatin1(page));
+        }
         QByteArray extra;
         if (i == 3) {
             extra = "<link rel=\"prev\" href=\"/gone-prev\">";
             expected[site.url(u"/gone-prev"_s)] << site.url(QString::fromLatin1(page));
         }
         QByteArray body = linksTo(targets, extra);
+        if (i == 1)
+            body.replace("<body>", "<body><h2 id=\"present\">Present</h2>");
         if (i == 4) {
             body.replace("</body>", "<img src=\"/gone.png\" alt=\"Logo\"><img src=\"/gone2.png\" alt=\"\"></body>");
             expected[site.url(u"/gone.png"_s)] << site.url(QString::fromLatin1(page));
@@ -172,7 +183,7 @@ void TestKswReport::brokenLinksByTarget()
     for (const QString& id : {u"broken-internal"_s, u"broken-external"_s}) {
         for (const TargetRow& row : targetRows(section(report, id))) {
             QVERIFY2(!found.contains(row.target), qPrintable(row.target));
-            QCOMPARE(row.outcome, u"broken"_s);
+            QCOMPARE(row.outcome, row.target.contains(u'#') ? u"missing anchor"_s : u"broken"_s);
             QCOMPARE(row.linkedFrom, int(row.pages.size()));
             QCOMPARE(row.target.startsWith(site.url()), id == u"broken-internal");
             found.insert(row.target, row.pages);
@@ -198,6 +209,15 @@ void TestKswReport::brokenLinksByTarget()
             QVERIFY(row.html.contains(site.url(u"/r2\">"_s)) && row.html.contains(site.url(u"/gone-end\">"_s)));
         }
     }
+    // By page: each page's failing links together, the missing anchor among them.
+    const QString byPage = section(report, u"by-page"_s);
+    QStringList groups;
+    for (auto it = QRegularExpression(u"<h3>On <a href=\"([^\"]*)\">"_s).globalMatch(byPage); it.hasNext();)
+        groups << it.next().captured(1);
+    QCOMPARE(QSet<QString>(groups.cbegin(), groups.cend()).size(), groups.size());
+    QCOMPARE(byPage.count(u"<span class=\"d\">#nowhere</span>"_s), int(expected[site.url(u"/p1#nowhere"_s)].size()));
+    QVERIFY(!byPage.contains(u"#present"_s));
+
     const QString redirects = section(report, u"redirects"_s);
     QVERIFY2(redirects.contains(site.url(u"/m2"_s)) && redirects.contains(u"(302)"_s), qPrintable(redirects));
     QVERIFY(!redirects.contains(site.url(u"/r1"_s)));
@@ -211,7 +231,7 @@ void TestKswReport::brokenLinksByTarget()
 
     // The contents block counts each section and links to it.
     const QString contents = contentsBlock(report);
-    QVERIFY2(contents.contains(u"Broken internal links: 9 targets"_s), qPrintable(contents));
+    QVERIFY2(contents.contains(u"Broken internal links: 10 targets"_s), qPrintable(contents));
     QVERIFY(contents.contains(u"Broken external links: 1 target"_s));
     QVERIFY(contents.contains(u"Not verified: 1 target on 1 host"_s));
     QVERIFY(contents.contains(u"Since the last run: no earlier run on record"_s));

@@ -142,6 +142,13 @@ void TestKswVerdicts::answersAndTheirVerdicts()
     QFETCH(QByteArray, path);
     QFETCH(QString, category);
     QFETCH(int, requests);
+    // A link to an anchor that is there is a link to its page, listed once however many anchors a page
+    // names there; only a missing anchor has a row of its own.
+    const qsizetype hash = link.indexOf(u'#');
+    if (hash >= 0 && category != u"missing anchor"_s) {
+        QVERIFY2(m_harness.linkRow(m_site.url(link)).isEmpty(), qPrintable(link + u" has a row of its own"));
+        link.truncate(hash);
+    }
     const QStringList row = m_harness.linkRow(m_site.url(link));
     QVERIFY2(row.size() > 4, qPrintable(link + u" has no row in links.csv"));
     QVERIFY2(row.at(3) == category, qPrintable(row.join(u" | ")));
