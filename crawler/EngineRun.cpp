@@ -143,6 +143,7 @@ ReportInput Run::reportInput(const EngineConfig& config, Crawler& crawler, Crawl
     input.requestsMade = crawler.requestsMade();
     input.linksRechecked = crawler.linksRechecked();
     input.linksRecovered = crawler.linksRecovered();
+    input.fragmentsChecked = options.checkFragments;
     return input;
 }
 

@@ -58,6 +58,19 @@ void FragmentChecks::addLink(UrlId target, quint32 hash)
     }
 }
 
+bool FragmentChecks::hasLink(UrlId target, quint32 hash) const
+{
+    if (m_links.empty())
+        return false;
+    const quint64 wanted = key(target, hash);
+    const size_t mask = m_links.size() - 1;
+    for (size_t at = slotHash(wanted) & mask; m_links[at] != EmptySlot; at = (at + 1) & mask) {
+        if (m_links[at] == wanted)
+            return true;
+    }
+    return false;
+}
+
 FragmentChecks::Anchor FragmentChecks::find(UrlId page, quint32 hash) const
 {
     const auto found = m_pages.constFind(page);

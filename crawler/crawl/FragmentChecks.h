@@ -35,6 +35,9 @@ public:
     // cut, or past the bound).
     Anchor find(UrlId page, quint32 hash) const;
 
+    // Whether some link named this fragment on target (false past MaxLinks).
+    bool hasLink(UrlId target, quint32 hash) const;
+
     // Calls visit(target, hash) for every distinct pair added.
     template <typename Visit> void forEachLink(Visit visit) const
     {

@@ -1,7 +1,8 @@
 // The checked links as JUnit XML, for a CI job that runs the engine without the window: one test
 // suite for internal links and one for external links, one test case a link target, named by its
 // URL. A broken target fails, with the pages that link to it; a target the crawl could not verify,
-// or did not check, is skipped with the reason.
+// or did not check, is skipped with the reason. A missing anchor is a test case of its own, named by
+// the URL and the fragment, that fails.
 #include "report/Report.h"
 #include "report/ReportText.h"
 
@@ -25,9 +26,10 @@ struct SuiteCounts
 QByteArray testCase(const ReportInput& input, UrlId id, const FailingTarget* failing, bool internal)
 {
     const UrlRecord& record = (*input.urls)[id];
-    const LinkOutcome& outcome = input.outcomes[id];
+    const LinkOutcome& outcome = failing ? failing->outcome : input.outcomes[id];
+    const QString name = failing ? QString::fromUtf8(failingTargetKey(*input.urls, *failing)) : QString::fromLatin1(record.url);
     QString xml = u"    <testcase classname=\""_s + (internal ? u"links.internal" : u"links.external") + u"\" name=\"" +
-                  xmlEscaped(QString::fromLatin1(record.url)) + u"\" time=\"" +
+                  xmlEscaped(name) + u"\" time=\"" +
                   QString::number(double(record.responseMs) / 1000.0, 'f', 3) + u'"';
     switch (verdictOf(outcome.category)) {
     case LinkVerdict::Verified:
@@ -58,8 +60,13 @@ QByteArray testCase(const ReportInput& input, UrlId id, const FailingTarget* fai
 IoStatus writeJUnitReport(const QString& path, const ReportInput& input)
 {
     QHash<UrlId, const FailingTarget*> failing;
-    for (const FailingTarget& target : input.index.failing)
-        failing.insert(target.target, &target);
+    QMultiHash<UrlId, const FailingTarget*> missingAnchors;
+    for (const FailingTarget& target : input.index.failing) {
+        if (target.fragment.isEmpty())
+            failing.insert(target.target, &target);
+        else
+            missingAnchors.insert(target.target, &target);
+    }
     const auto reported = [&input](UrlId id) { return input.index.isLinked(id) && input.isChecked(id); };
     SuiteCounts counts[2]; // external, internal
     for (UrlId id = 0; id < input.urls->size(); ++id) {
@@ -70,6 +77,11 @@ IoStatus writeJUnitReport(const QString& path, const ReportInput& input)
         const LinkVerdict verdict = verdictOf(input.outcomes[id].category);
         suite.failures += verdict == LinkVerdict::Broken ? 1 : 0;
         suite.skipped += verdict == LinkVerdict::NotVerified || verdict == LinkVerdict::NotChecked ? 1 : 0;
+    }
+    for (const FailingTarget* anchor : std::as_const(missingAnchors)) {
+        SuiteCounts& suite = counts[(*input.urls)[anchor->target].internal ? 1 : 0];
+        ++suite.tests;
+        ++suite.failures;
     }
 
     const QString folder = QFileInfo(path).path();
@@ -95,6 +107,8 @@ IoStatus writeJUnitReport(const QString& path, const ReportInput& input)
             if (!reported(id) || (*input.urls)[id].internal != internal)
                 continue;
             text += testCase(input, id, failing.value(id, nullptr), internal);
+            for (auto anchor = missingAnchors.constFind(id); anchor != missingAnchors.cend() && anchor.key() == id; ++anchor)
+                text += testCase(input, id, *anchor, internal);
             if (!file.writeIfFull())
                 return file.commit(); // reports the failure and keeps the old file
         }

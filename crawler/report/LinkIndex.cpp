@@ -8,6 +8,11 @@
 
 #include <algorithm>
 
+QByteArray failingTargetKey(const UrlTable& urls, const FailingTarget& target)
+{
+    return target.fragment.isEmpty() ? urls[target.target].url : urls[target.target].url + '#' + target.fragment;
+}
+
 bool buildLinkIndex(ReportInput& input, LinkIndex& index)
 {
     const UrlTable& urls = *input.urls;

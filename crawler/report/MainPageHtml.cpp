@@ -80,6 +80,11 @@ QString urlLink(const UrlRecord& record)
     return htmlLink(url, url);
 }
 
+QString fragmentHtml(const QByteArray& fragment)
+{
+    return fragment.isEmpty() ? QString() : u"<span class=\"d\">#"_s + htmlEscaped(QString::fromUtf8(fragment)) + u"</span>";
+}
+
 QString linkLabelHtml(HtmlElement element, const QByteArray& text)
 {
     const LinkLabel label = linkLabel(element, text);

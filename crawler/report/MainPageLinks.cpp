@@ -25,12 +25,12 @@ void writeChanges(QTextStream& out, const ReportInput& input)
         return;
     out << "<div class=\"grp\"><table class=\"f\">\n<tr><th>Change</th><th>Link</th><th>Then</th><th>Now</th></tr>\n";
     for (const FailingTarget& target : input.index.failing) {
-        if (!changes.newlyBroken.contains(target.target))
+        if (!changes.newlyBroken.contains(failingTargetKey(*input.urls, target)))
             continue;
-        const LinkOutcome& outcome = input.outcomes[target.target];
+        const LinkOutcome& outcome = target.outcome;
         out << "<tr data-o=\"" << htmlEscaped(categoryName(outcome.category))
             << "\"><td><span class=\"new\">newly broken</span></td><td class=\"u\">"
-            << urlLink((*input.urls)[target.target]) << "</td><td></td><td class=\"bad\">"
+            << urlLink((*input.urls)[target.target]) << fragmentHtml(target.fragment) << "</td><td></td><td class=\"bad\">"
             << htmlEscaped(outcomeText(outcome)) << "</td></tr>\n";
     }
     for (const RunChanges::Fixed& fixed : changes.fixed) {
@@ -96,10 +96,7 @@ bool writeFailuresByPage(QTextStream& out, ReportInput& input)
         }
         out << "<tr data-o=\"" << htmlEscaped(categoryName(outcome.category)) << "\"><td>"
             << linkLabelHtml(occurrence.element, occurrence.text) << "</td><td class=\"u\">"
-            << urlLink((*input.urls)[occurrence.target])
-            << (occurrence.fragment.isEmpty() ? QString()
-                                              : u"<span class=\"d\">#"_s + htmlEscaped(QString::fromUtf8(occurrence.fragment)) +
-                                                    u"</span>")
+            << urlLink((*input.urls)[occurrence.target]) << fragmentHtml(occurrence.fragment)
             << "</td><td class=\"bad\">" << htmlEscaped(outcomeText(outcome))
             << "</td></tr>\n";
         ++shown;

@@ -18,6 +18,8 @@ extern const char* const mainPageScript;
 QString htmlLink(const QString& url, const QString& text);
 // A link to a URL of the crawl, showing the URL.
 QString urlLink(const UrlRecord& record);
+// A link's fragment after its URL, as "#fragment" dimmed; nothing when it has none.
+QString fragmentHtml(const QByteArray& fragment);
 // What a link is, as an item of a list or a cell: its text, or a description where it has none.
 QString linkLabelHtml(HtmlElement element, const QByteArray& text);
 // A redirect chain as hops: "A (301) → B (302) → C (404)".

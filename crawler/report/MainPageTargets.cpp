@@ -35,9 +35,8 @@ void writeTargetTable(QTextStream& out, const ReportInput& input, const std::vec
         const LinkOutcome& outcome = target->outcome;
         out << "<tr data-o=\"" << htmlEscaped(categoryName(outcome.category)) << "\"><td class=\"u\">"
             << urlLink(record);
-        if (!target->fragment.isEmpty())
-            out << "<span class=\"d\">#" << htmlEscaped(QString::fromUtf8(target->fragment)) << "</span>";
-        if (input.changes.newlyBroken.contains(id))
+        out << fragmentHtml(target->fragment);
+        if (input.changes.newlyBroken.contains(failingTargetKey(*input.urls, *target)))
             out << " <span class=\"new\">new since the last run</span>";
         if (record.redirectTo != NoUrl)
             out << "<div class=\"hops\">" << hopsHtml(input, id) << "</div>";

@@ -45,6 +45,11 @@ QString ReportInput::copyPathOf(const QUrl& url) const
     return final == NoUrl ? QString() : copyPath(final);
 }
 
+bool ReportInput::isMissingAnchor(UrlId target, quint32 fragmentHash) const
+{
+    return std::binary_search(missingAnchors.cbegin(), missingAnchors.cend(), FragmentChecks::key(target, fragmentHash));
+}
+
 bool ReportInput::forEachLink(const std::function<bool(const LinkOccurrence&)>& visit) const
 {
     if (missingAnchors.empty() || !stores)
@@ -56,8 +61,7 @@ bool ReportInput::forEachLink(const std::function<bool(const LinkOccurrence&)>& 
     const auto nextMissing = [&] {
         while (fragments.next(pending)) {
             const std::optional<quint32> hash = fragmentAnchorHash(pending.fragment);
-            if (hash && std::binary_search(missingAnchors.cbegin(), missingAnchors.cend(),
-                                           FragmentChecks::key(pending.target, *hash)))
+            if (hash && isMissingAnchor(pending.target, *hash))
                 return true;
         }
         return false;
@@ -93,8 +97,7 @@ LinkOutcome ReportInput::outcomeOf(const LinkOccurrence& link) const
     if (link.fragment.isEmpty() || missingAnchors.empty())
         return target;
     const std::optional<quint32> hash = fragmentAnchorHash(link.fragment);
-    if (!hash ||
-        !std::binary_search(missingAnchors.cbegin(), missingAnchors.cend(), FragmentChecks::key(link.target, *hash)))
+    if (!hash || !isMissingAnchor(link.target, *hash))
         return target;
     const QString page = QString::fromLatin1((*urls)[target.finalUrl].url);
     return {LinkCategory::MissingAnchor, target.finalUrl,

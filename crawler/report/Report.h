@@ -48,6 +48,8 @@ struct ReportInput
     // Distinct checked URLs by category; for MissingAnchor, distinct pairs of a page and a fragment.
     std::array<qint64, LinkCategoryCount> counts{};
     std::vector<quint64> missingAnchors; // FragmentChecks::key of each pair found missing, sorted
+    bool fragmentsChecked = true;        // the crawl looked for the anchors that links' fragments name
+    bool isMissingAnchor(UrlId target, quint32 fragmentHash) const;
 
     // Calls visit for every link the reports show, page by page in the order the pages were crawled:
     // each page's links to its targets, then its links to anchors its targets lack. Stops when visit

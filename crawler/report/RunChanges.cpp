@@ -2,14 +2,40 @@
 
 #include "report/LinkIndex.h"
 #include "report/Report.h"
+#include "web/PageAnchors.h"
 
 #include <algorithm>
 
 namespace {
 
-bool isBroken(const ReportInput& input, UrlId id)
+bool isBroken(const FailingTarget& target)
 {
-    return input.isChecked(id) && verdictOf(input.outcomes[id].category) == LinkVerdict::Broken;
+    return verdictOf(target.outcome.category) == LinkVerdict::Broken;
+}
+
+bool isVerified(const ReportInput& input, UrlId id)
+{
+    return input.isChecked(id) && verdictOf(input.outcomes[id].category) == LinkVerdict::Verified;
+}
+
+// A link broken in the last run that is now fixed: its target, or NoUrl when no crawled page links to
+// it any more; no value when it is not fixed, or cannot be told.
+std::optional<UrlId> fixedNow(const ReportInput& input, const LinkIndex& index, const QByteArray& key)
+{
+    const qsizetype hash = key.indexOf('#');
+    if (hash < 0) {
+        const UrlId id = input.urls->find(key);
+        if (id == NoUrl || !index.isLinked(id))
+            return NoUrl;
+        return isVerified(input, id) ? std::optional<UrlId>(id) : std::nullopt;
+    }
+    if (!input.fragmentsChecked || !input.stores)
+        return std::nullopt;
+    const UrlId id = input.urls->find(key.left(hash));
+    const std::optional<quint32> anchor = fragmentAnchorHash(key.mid(hash + 1));
+    if (id == NoUrl || !anchor || !input.stores->fragments.hasLink(id, *anchor))
+        return NoUrl;
+    return isVerified(input, id) && !input.isMissingAnchor(id, *anchor) ? std::optional<UrlId>(id) : std::nullopt;
 }
 
 } // namespace
@@ -23,15 +49,13 @@ RunChanges compareWithLastRun(const ReportInput& input, const LinkIndex& index, 
     changes.lastRunAt = lastRun->finishedAt;
     changes.lastRunComplete = lastRun->complete;
     for (const FailingTarget& target : index.failing) {
-        if (isBroken(input, target.target) && !lastRun->broken.contains((*input.urls)[target.target].url))
-            changes.newlyBroken.insert(target.target);
+        const QByteArray key = failingTargetKey(*input.urls, target);
+        if (isBroken(target) && !lastRun->broken.contains(key))
+            changes.newlyBroken.insert(key);
     }
     for (auto it = lastRun->broken.cbegin(); it != lastRun->broken.cend(); ++it) {
-        const UrlId id = input.urls->find(it.key());
-        if (id == NoUrl || !index.isLinked(id))
-            changes.fixed.push_back({it.key(), it.value(), NoUrl});
-        else if (input.isChecked(id) && verdictOf(input.outcomes[id].category) == LinkVerdict::Verified)
-            changes.fixed.push_back({it.key(), it.value(), id});
+        if (const std::optional<UrlId> now = fixedNow(input, index, it.key()))
+            changes.fixed.push_back({it.key(), it.value(), *now});
     }
     std::sort(changes.fixed.begin(), changes.fixed.end(),
               [](const RunChanges::Fixed& a, const RunChanges::Fixed& b) { return a.url < b.url; });
@@ -43,10 +67,9 @@ RunRecord recordOfRun(const ReportInput& input, const LinkIndex& index, const QD
     RunRecord record;
     record.finishedAt = finishedAt;
     for (const FailingTarget& target : index.failing) {
-        if (!isBroken(input, target.target))
-            continue;
-        const LinkOutcome& outcome = input.outcomes[target.target];
-        record.addBroken((*input.urls)[target.target].url, {categoryName(outcome.category), outcome.detail});
+        if (isBroken(target))
+            record.addBroken(failingTargetKey(*input.urls, target),
+                             {categoryName(target.outcome.category), target.outcome.detail});
     }
     return record;
 }

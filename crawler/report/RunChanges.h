@@ -14,7 +14,8 @@ struct ReportInput;
 
 // What changed since the project's last run: links broken now that were not then, and links broken
 // then that work now or are no longer linked. Broken means the verdict Broken (web/LinkCategory);
-// a link that could not be verified this time is neither new nor fixed.
+// a link that could not be verified this time is neither new nor fixed. A missing anchor counts as a
+// link of its own, unless this crawl did not look for anchors.
 struct RunChanges
 {
     struct Fixed
@@ -27,7 +28,7 @@ struct RunChanges
     bool compared = false; // a record of the last run was there to compare with
     QDateTime lastRunAt;
     bool lastRunComplete = true;
-    QSet<UrlId> newlyBroken; // link targets
+    QSet<QByteArray> newlyBroken; // failingTargetKey of each
     std::vector<Fixed> fixed; // by URL
 };
 

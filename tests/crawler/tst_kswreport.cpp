@@ -245,7 +245,7 @@ void TestKswReport::newAndFixedSinceTheLastRun()
 {
     SiteServer site;
     QVERIFY(site.listen());
-    site.page("/", linksTo({"/a", "/b", "/d", "/ok"}));
+    site.page("/", linksTo({"/a", "/b", "/d", "/ok", "/ok#x"}));
     site.page("/ok", "<title>OK</title>");
     for (const char* gone : {"/a", "/b", "/d"})
         site.route(gone, SiteResponse::html("gone", 404));
@@ -256,27 +256,33 @@ void TestKswReport::newAndFixedSinceTheLastRun()
     QVERIFY(contentsBlock(harness.report(EngineContract::reportMainPage()))
                 .contains(u"Since the last run: no earlier run on record"_s));
 
-    // /a works now, /d is no longer linked, /c is new and broken, /b is still broken.
-    site.page("/", linksTo({"/a", "/b", "/c", "/ok"}));
+    // /a works now, /d is no longer linked, /c is new and broken, /b is still broken. /ok has the
+    // anchor x now, and a link to its anchor y is new and broken.
+    site.page("/", linksTo({"/a", "/b", "/c", "/ok", "/ok#x", "/ok#y"}));
+    site.page("/ok", "<title>OK</title><p id=\"x\">x</p>");
     site.page("/a", "<title>A</title>");
     site.route("/c", SiteResponse::html("gone", 404));
     QCOMPARE(harness.run().exitCode, 0);
     const QString report = harness.report(EngineContract::reportMainPage());
-    QVERIFY2(contentsBlock(report).contains(u"Since the last run: 1 newly broken, 2 fixed"_s), qPrintable(contentsBlock(report)));
+    QVERIFY2(contentsBlock(report).contains(u"Since the last run: 2 newly broken, 3 fixed"_s), qPrintable(contentsBlock(report)));
     for (const TargetRow& row : targetRows(section(report, u"broken-internal"_s)))
-        QCOMPARE(row.html.contains(u"new since the last run"_s), row.target == site.url(u"/c"_s));
+        QCOMPARE(row.html.contains(u"new since the last run"_s), row.target == site.url(u"/c"_s) || row.target.endsWith(u"#y"_s));
     QStringList changes;
     for (const TargetRow& row : targetRows(section(report, u"since-last-run"_s))) {
         const QString change = row.html.contains(u"class=\"fixed\""_s) ? u"fixed "_s : u"new "_s;
         changes << change + row.target + u' ' + row.outcome;
     }
-    QCOMPARE(changes, (QStringList{u"new "_s + site.url(u"/c broken"_s), u"fixed "_s + site.url(u"/a ok"_s),
-                                   u"fixed "_s + site.url(u"/d no longer linked"_s)}));
+    QCOMPARE(changes, (QStringList{u"new "_s + site.url(u"/c broken"_s), u"new "_s + site.url(u"/ok#y missing anchor"_s),
+                                   u"fixed "_s + site.url(u"/a ok"_s), u"fixed "_s + site.url(u"/d no longer linked"_s),
+                                   u"fixed "_s + site.url(u"/ok#x ok"_s)}));
 
-    // Nothing changed: nothing new, nothing fixed.
-    QCOMPARE(harness.run().exitCode, 0);
-    QVERIFY(contentsBlock(harness.report(EngineContract::reportMainPage()))
-                .contains(u"Since the last run: 0 newly broken, 0 fixed"_s));
+    // Nothing changed: nothing new, nothing fixed; nor when anchors are not looked for.
+    for (const QStringList& arguments : {QStringList{}, QStringList{u"--no-fragment-check"_s}}) {
+        QCOMPARE(harness.run(arguments).exitCode, 0);
+        QVERIFY2(contentsBlock(harness.report(EngineContract::reportMainPage()))
+                     .contains(u"Since the last run: 0 newly broken, 0 fixed"_s),
+                 qPrintable(arguments.join(u' ')));
+    }
 }
 
 void TestKswReport::unusableRecordOfTheLastRun_data()

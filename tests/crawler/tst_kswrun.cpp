@@ -290,23 +290,28 @@ void TestKswRun::crawledTextCannotForgeTheSummary()
 }
 
 // For a CI job: a JUnit file of the link targets on request, and a status of its own when an
-// internal link is broken, asked for with --fail-on-broken; the crawl completes either way.
+// internal link is broken, asked for with --fail-on-broken; the crawl completes either way. A link to
+// an anchor that its page lacks is a broken internal link of its own.
 void TestKswRun::junitFileAndExitStatus_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("internalBroken");
+    QTest::addColumn<bool>("missingAnchor");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("broken, no option") << QStringList{} << true << 0;
-    QTest::newRow("broken, --fail-on-broken") << QStringList{u"--fail-on-broken"_s} << true << 6;
-    QTest::newRow("only external broken") << QStringList{u"--fail-on-broken"_s} << false << 0;
-    QTest::newRow("JUnit and status") << QStringList{u"--junit=ci/links.xml"_s, u"--fail-on-broken"_s} << true << 6;
-    QTest::newRow("JUnit only") << QStringList{u"--junit=ci/links.xml"_s} << false << 0;
+    QTest::newRow("broken, no option") << QStringList{} << true << false << 0;
+    QTest::newRow("broken, --fail-on-broken") << QStringList{u"--fail-on-broken"_s} << true << false << 6;
+    QTest::newRow("only external broken") << QStringList{u"--fail-on-broken"_s} << false << false << 0;
+    QTest::newRow("only a missing anchor") << QStringList{u"--fail-on-broken"_s} << false << true << 6;
+    QTest::newRow("JUnit and status") << QStringList{u"--junit=ci/links.xml"_s, u"--fail-on-broken"_s} << true << true
+                                      << 6;
+    QTest::newRow("JUnit only") << QStringList{u"--junit=ci/links.xml"_s} << false << false << 0;
 }
 
 void TestKswRun::junitFileAndExitStatus()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, internalBroken);
+    QFETCH(bool, missingAnchor);
     QFETCH(int, exitCode);
     SiteServer site;
     QVERIFY(site.listen());
@@ -319,7 +324,8 @@ void TestKswRun::junitFileAndExitStatus()
     const QByteArray external = other.url(u"/gone"_s).toLatin1();
     site.page("/", "<a href=\"/a\">a</a><a href=\"/gone\">gone</a><a href=\"" + external + "\">external</a>"
                    "<a href=\"" + unreachable + "\">unreachable</a>");
-    site.page("/a", "<a href=\"/gone\">gone</a><a href=\"/\">home</a>");
+    site.page("/a", "<h2 id=\"here\">A</h2><a href=\"/gone\">gone</a><a href=\"/\">home</a><a href=\"/a#here\">here</a>" +
+                        QByteArray(missingAnchor ? "<a href=\"/a#nowhere\">nowhere</a>" : ""));
     if (!internalBroken)
         site.page("/gone", "<title>Here</title>");
     EngineHarness harness;
@@ -351,13 +357,15 @@ void TestKswRun::junitFileAndExitStatus()
         }
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    const QMap<QString, QString> expected = {
+    QMap<QString, QString> expected = {
         {site.url(u"/a"_s), u"pass"_s},
         {site.url(u"/"_s), u"pass"_s},
         {site.url(u"/gone"_s), internalBroken ? u"failure"_s : u"pass"_s},
         {QString::fromLatin1(external), u"failure"_s},
         {QString::fromLatin1(unreachable), u"skipped"_s},
     };
+    if (missingAnchor)
+        expected.insert(site.url(u"/a#nowhere"_s), u"failure"_s);
     QCOMPARE(cases, expected);
 }
 
