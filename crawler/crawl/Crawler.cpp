@@ -245,14 +245,14 @@ void Crawler::dispatch()
 void Crawler::dispatchOrigin(int index, Clock::time_point now)
 {
     Origin& origin = m_origins[size_t(index)];
-    if (origin.robots == RobotsState::Unknown) {
-        startRobotsFetch(index);
-        return;
-    }
     if (origin.robots == RobotsState::Fetching)
         return;
     if (now < origin.readyAt) {
         m_nextReady = qMin(m_nextReady, origin.readyAt);
+        return;
+    }
+    if (origin.robots == RobotsState::Unknown) {
+        startRobotsFetch(index);
         return;
     }
     const int perHost = origin.delayMs > 0 ? 1 : m_limits.connectionsPerHost;

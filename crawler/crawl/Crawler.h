@@ -103,6 +103,7 @@ private:
         int active = 0;
         int timeoutsInARow = 0;
         int busyInARow = 0;        // 429 and 503 answers in a row, for the backoff
+        bool robotsAskedAgain = false; // robots.txt answered 429 or 503 once and was asked for again
         int delayMs = 0;           // the least time between an answer and the next request; one at a time when set
         Clock::time_point readyAt; // no request starts before: the host is backing off or being spared
         bool pending = false;      // listed in m_pendingOrigins
@@ -126,6 +127,9 @@ private:
     int pollTimeoutMs() const;
     void waitForOrigin(Origin& origin, qint64 milliseconds);
     bool handleBusy(UrlId id, const FetchResult& result);
+    // How long origin is spared after a 429 or 503: its Retry-After up to the limit, else a backoff
+    // that doubles with each such answer in a row; no value when Retry-After asks for longer.
+    std::optional<qint64> busyWaitMs(Origin& origin, const FetchResult& result);
     void noteTransient(UrlId id);
     bool startRechecks();
     void handle(FetchResult&& result);

@@ -80,6 +80,13 @@ void Crawler::handleRobots(int index, const FetchResult& result)
             origin.delayMs = qMax(origin.delayMs, delay);
             note += u", Crawl-delay "_s + QString::number(delay / 1000.0) + u" s";
         }
+    } else if ((result.status == 429 || result.status == 503) && !origin.robotsAskedAgain &&
+               busyWaitMs(origin, result)) {
+        // Busy, not gone: asked once more when the host is ready again (busyWaitMs sets when), before
+        // any of its URLs. A wait longer than the engine waits, or a second busy answer, disallows all.
+        origin.robotsAskedAgain = true;
+        origin.robots = RobotsState::Unknown;
+        note = u"answered "_s + QString::number(result.status) + u", asked again when the host is ready";
     } else if ((result.status >= 500 && result.status < 600) || result.status == 429) {
         const QString reason = u"robots.txt answered "_s + QString::number(result.status) + u": all disallowed";
         origin.rules = RobotsTxt::disallowAll(reason);
@@ -148,17 +155,26 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result)
 // asked again after the wait once; after that, or when the server asks for more than the limit, it is
 // reported. False when the answer is left to the general handling (a 503 that was waited for: broken,
 // and asked again at the end).
-bool Crawler::handleBusy(UrlId id, const FetchResult& result)
+std::optional<qint64> Crawler::busyWaitMs(Origin& origin, const FetchResult& result)
 {
-    UrlRecord& record = m_urls[id];
-    Origin& origin = m_origins[size_t(originOf(id))];
     const qint64 limitMs = qint64(m_limits.maxRetryAfterSeconds) * 1000;
     const std::optional<qint64> asked = retryAfterSeconds(result.retryAfter, QDateTime::currentDateTimeUtc());
-    const bool tooLong = asked && *asked > m_limits.maxRetryAfterSeconds;
     const qint64 waitMs = asked ? qMin(*asked, qint64(m_limits.maxRetryAfterSeconds)) * 1000 // no overflow
                                 : qMin(qint64(FirstBackoffMs) << qMin(origin.busyInARow, 20), limitMs);
     ++origin.busyInARow;
     waitForOrigin(origin, waitMs);
+    if (asked && *asked > m_limits.maxRetryAfterSeconds)
+        return std::nullopt;
+    return waitMs;
+}
+
+bool Crawler::handleBusy(UrlId id, const FetchResult& result)
+{
+    UrlRecord& record = m_urls[id];
+    Origin& origin = m_origins[size_t(originOf(id))];
+    const std::optional<qint64> wait = busyWaitMs(origin, result);
+    const bool tooLong = !wait;
+    const qint64 waitMs = wait.value_or(0);
     const QString answer = result.status == 429 ? u"429 Too Many Requests"_s : u"HTTP 503"_s;
     const QString retryAfter = result.retryAfter.isEmpty()
                                    ? QString()

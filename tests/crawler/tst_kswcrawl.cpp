@@ -274,8 +274,10 @@ void TestKswCrawl::robotsTxtDecidesWhatIsFetched()
 
     const EngineHarness::Result result = harness.run();
     if (robotsStatus == 503) {
-        // Not even the start page may be fetched: the crawl cannot complete, and says why.
+        // Asked once more after a backoff, then not even the start page may be fetched: the crawl
+        // cannot complete, and says why.
         QCOMPARE(result.exitCode, 4);
+        QCOMPARE(site.count("/robots.txt"), 2);
         QVERIFY(harness.logText().contains(rule));
         QCOMPARE(site.count("/"), 0);
         return;

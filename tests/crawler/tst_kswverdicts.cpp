@@ -62,7 +62,7 @@ const QList<QByteArray> rowLinks = {
     "/wait-seconds",       "/wait-date",         "/wait-forever",    "/wait-always",   "/unavailable-once",
     "/unavailable-always", "/cf-header",         "/cf-page",         "/cf-503",        "/forbidden",
     "/linkedin",           "/slow-once",         "/anchors#nowhere", "/anchors#by-id", "/anchors#by-name",
-    "/anchors#top",        "/anchors#caf%C3%A9", "/to-anchors#gone",
+    "/anchors#top",        "/anchors#caf%C3%A9", "/to-anchors#gone", "/private",
 };
 
 } // namespace
@@ -73,6 +73,9 @@ void TestKswVerdicts::initTestCase()
     const QByteArray challengePage =
         "<html><head><title>Just a moment...</title></head><body>"
         "<script src=\"/cdn-cgi/challenge-platform/h/g/orchestrate/chl_page/v1\"></script></body></html>";
+    // robots.txt is busy at first: the crawl waits and asks again before it fetches anything else.
+    m_site.routeSequence("/robots.txt", {busy(429, "1"), SiteResponse::html("User-agent: *\nDisallow: /private\n")
+                                                          .header("Content-Type", "text/plain")});
     m_site.page("/", linksPage(rowLinks) + "<img src=\"/cf-image\" alt=\"challenged image\">");
     m_site.routeSequence("/wait-seconds", {busy(429, "1"), SiteResponse::html("<title>OK</title>")});
     m_site.routeSequence("/wait-date", {busy(429, httpDate(QDateTime::currentDateTimeUtc().addSecs(1))),
@@ -132,6 +135,8 @@ void TestKswVerdicts::answersAndTheirVerdicts_data()
     QTest::newRow("fragment as an id") << u"/anchors#by-id"_s << QByteArray("/anchors") << u"ok"_s << 1;
     QTest::newRow("fragment as <a name>") << u"/anchors#by-name"_s << QByteArray("/anchors") << u"ok"_s << 1;
     QTest::newRow("percent-encoded fragment") << u"/anchors#caf%C3%A9"_s << QByteArray("/anchors") << u"ok"_s << 1;
+    QTest::newRow("robots.txt 429 once, then its rules")
+        << u"/private"_s << QByteArray("/robots.txt") << u"excluded by robots.txt"_s << 2;
     QTest::newRow("missing fragment after a redirect")
         << u"/to-anchors#gone"_s << QByteArray("/to-anchors") << u"missing anchor"_s << 1;
 }
