@@ -8,6 +8,8 @@ IoStatus CrawlStores::open(const QString& folder, bool stageCopies, bool keepWor
         return status;
     if (IoStatus status = fragmentLinks.open(folder, u"fragments"_s))
         return status;
+    if (IoStatus status = missingAnchorLinks.open(folder, u"missing"_s))
+        return status;
     if (keepWords) {
         if (IoStatus status = words.open(folder))
             return status;

@@ -28,6 +28,7 @@ public:
 
     LinkStore links;
     LinkStore fragmentLinks; // links whose fragment is checked, with the fragment, once a page and anchor
+    LinkStore missingAnchorLinks; // of those, the ones whose anchor is missing: written by the reports
     PageTextStore words;     // open only when keepWords
     FragmentChecks fragments;
 
@@ -35,6 +36,7 @@ public:
     {
         links.flush();
         fragmentLinks.flush();
+        missingAnchorLinks.flush();
         words.flush();
     }
     // A staged copy that could not be written whole.
@@ -46,7 +48,8 @@ public:
     // The first failed write of any store, if any: the crawl cannot be recorded any more.
     IoStatus failure() const
     {
-        for (const IoStatus* status : {&links.failure(), &fragmentLinks.failure(), &words.failure()}) {
+        for (const IoStatus* status :
+             {&links.failure(), &fragmentLinks.failure(), &missingAnchorLinks.failure(), &words.failure()}) {
             if (*status)
                 return *status;
         }

@@ -301,23 +301,23 @@ void Crawler::handleParsed(ParseResult&& parsed)
     } else {
         // One occurrence per target, the first; and apart, one per target and checked fragment.
         QSet<UrlId> seen;
-        QSet<quint64> seenWithFragment;
+        std::vector<UrlId> targets;
+        targets.reserve(parsed.links.size());
         for (const ParsedLink& link : parsed.links) {
             const UrlId to = admitEncoded(link.url, link.kind, 0);
+            targets.push_back(to);
             if (link.embedded && m_stores.stagesCopies())
                 wantCopy(to);
             if (!seen.contains(to)) {
                 seen.insert(to);
                 m_stores.links.add({id, to, link.kind, link.element, link.text.toUtf8(), {}});
             }
-            if (link.fragment.isEmpty())
-                continue;
-            const quint64 key = FragmentChecks::key(to, link.fragmentHash);
-            if (seenWithFragment.contains(key))
-                continue;
-            seenWithFragment.insert(key);
-            m_stores.fragments.addLink(to, link.fragmentHash);
-            m_stores.fragmentLinks.add({id, to, link.kind, link.element, link.text.toUtf8(), link.fragment});
+        }
+        for (const ParsedFragment& fragment : parsed.fragments) { // each once a page already
+            const UrlId to = targets[fragment.link];
+            m_stores.fragments.addLink(to, fragment.hash);
+            m_stores.fragmentLinks.add(id, to, parsed.links[fragment.link].kind, fragment.element,
+                                       parsed.linkTextOf(fragment), parsed.fragmentAsWritten(fragment));
         }
         note += u", "_s + QString::number(seen.size()) + u" links";
     }

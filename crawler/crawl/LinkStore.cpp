@@ -17,22 +17,26 @@ IoStatus LinkStore::open(const QString& folder, const QString& name)
 
 // A record: source and target (4 bytes each, native order), kind and element (1 byte each), text
 // length and fragment length (2 bytes each), then the text and the fragment.
-void LinkStore::add(const LinkOccurrence& link)
+void LinkStore::add(UrlId source, UrlId target, LinkKind kind, HtmlElement element, QByteArrayView text,
+                    QByteArrayView fragment)
 {
     if (m_failure)
         return;
-    const quint32 ids[2] = {link.source, link.target};
-    const char kinds[2] = {char(link.kind), char(link.element)};
-    const quint16 lengths[2] = {quint16(qMin<qsizetype>(link.text.size(), 0xffff)),
-                                quint16(qMin<qsizetype>(link.fragment.size(), 0xffff))};
-    constexpr qsizetype Head = qsizetype(sizeof ids + sizeof kinds + sizeof lengths);
+    const quint32 ids[2] = {source, target};
+    const char kinds[2] = {char(kind), char(element)};
+    const quint16 lengths[2] = {quint16(qMin<qsizetype>(text.size(), 0xffff)),
+                                quint16(qMin<qsizetype>(fragment.size(), 0xffff))};
+    constexpr qsizetype Head = RecordHead;
+    static_assert(Head == qsizetype(sizeof ids + sizeof kinds + sizeof lengths));
     m_record.resize(Head + lengths[0] + lengths[1]);
     char* at = m_record.data();
     std::memcpy(at, ids, sizeof ids);
     std::memcpy(at + sizeof ids, kinds, sizeof kinds);
     std::memcpy(at + sizeof ids + sizeof kinds, lengths, sizeof lengths);
-    std::memcpy(at + Head, link.text.constData(), lengths[0]);
-    std::memcpy(at + Head + lengths[0], link.fragment.constData(), lengths[1]);
+    if (lengths[0] > 0) // a view of nothing may have no data at all
+        std::memcpy(at + Head, text.data(), lengths[0]);
+    if (lengths[1] > 0)
+        std::memcpy(at + Head + lengths[0], fragment.data(), lengths[1]);
     if ((m_failure = writeFully(*m_file, m_record)))
         return;
     ++m_count;
@@ -75,16 +79,18 @@ bool LinkStore::Reader::next(LinkOccurrence& link)
     quint32 ids[2] = {};
     quint8 kinds[2] = {};
     quint16 lengths[2] = {};
-    if (file.read(reinterpret_cast<char*>(ids), sizeof ids) != sizeof ids ||
-        file.read(reinterpret_cast<char*>(kinds), sizeof kinds) != sizeof kinds ||
-        file.read(reinterpret_cast<char*>(lengths), sizeof lengths) != sizeof lengths) {
+    char head[RecordHead];
+    if (file.read(head, RecordHead) != RecordHead) {
         m_failed = true;
         return false;
     }
+    std::memcpy(ids, head, sizeof ids);
+    std::memcpy(kinds, head + sizeof ids, sizeof kinds);
+    std::memcpy(lengths, head + sizeof ids + sizeof kinds, sizeof lengths);
     link.text.resize(lengths[0]);
     link.fragment.resize(lengths[1]);
-    if (file.read(link.text.data(), lengths[0]) != lengths[0] ||
-        file.read(link.fragment.data(), lengths[1]) != lengths[1]) {
+    if ((lengths[0] > 0 && file.read(link.text.data(), lengths[0]) != lengths[0]) ||
+        (lengths[1] > 0 && file.read(link.fragment.data(), lengths[1]) != lengths[1])) {
         m_failed = true;
         return false;
     }

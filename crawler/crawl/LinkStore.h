@@ -31,7 +31,13 @@ public:
     // Opens a new store file, named after name, in folder (created when missing); the file is removed
     // when the store goes.
     IoStatus open(const QString& folder, const QString& name = QStringLiteral("links"));
-    void add(const LinkOccurrence& link);
+    void add(const LinkOccurrence& link)
+    {
+        add(link.source, link.target, link.kind, link.element, link.text, link.fragment);
+    }
+    // The same from its parts; text and fragment are cut at 65,535 bytes.
+    void add(UrlId source, UrlId target, LinkKind kind, HtmlElement element, QByteArrayView text,
+             QByteArrayView fragment);
     qint64 count() const { return m_count; }
     // The first write to the store file that failed, if any; links added after it are lost.
     // Writes out what is buffered; a failure is kept as the store's failure.
@@ -63,6 +69,8 @@ public:
     };
 
 private:
+    static constexpr qsizetype RecordHead = 14; // see add()
+
     std::unique_ptr<QTemporaryFile> m_file;
     IoStatus m_failure;
     QByteArray m_record; // reused for each record written

@@ -48,30 +48,53 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
     }
     if (result.robots.nofollow)
         return result;
-    QSet<QByteArray> seen;
-    qsizetype fragmentLinks = 0;
+    // Each target once a kind, and apart from it each fragment named on it once: a page that links to
+    // a thousand sections of one page holds one target. A URL is one target of the crawl whatever the
+    // kind of its links, so its fragments are told apart by URL alone.
+    struct Seen
+    {
+        quint32 first = 0; // the index in result.links of the URL's first link
+        quint8 kinds = 0;  // a bit per LinkKind it was linked as
+    };
+    QHash<QByteArray, Seen> seen; // by urlKey
+    QSet<quint64> seenFragments;  // the first index and the fragment hash
+    if (job.checkFragments)
+        seenFragments.reserve(qsizetype(page.links.size()));
     for (const PageLink& link : page.links) {
         std::optional<QByteArray> target = resolveLinkEncoded(job.url, page.baseHref, page.linkHref(link), rules);
         if (!target)
             continue; // mailto:, javascript: and the like are not links to crawl
         QByteArray url = std::move(*target);
-        QByteArray key = urlKey(url, rules) + char('0' + int(link.kind));
-        // A fragment of a link that is followed names an anchor to look for on the page it leads to.
-        QByteArrayView fragment;
-        std::optional<quint32> fragmentHash;
-        if (job.checkFragments && link.kind != LinkKind::Resource && fragmentLinks < MaxPageFragmentLinks) {
-            fragment = fragmentOf(page.hrefBytes(link));
-            fragmentHash = fragmentAnchorHash(fragment);
-            if (fragmentHash)
-                key += '#' + fragment.toByteArray();
+        const quint8 kindBit = quint8(1u << int(link.kind));
+        QByteArray key = urlKey(url, rules); // the URL table's own key: one URL, one target
+        auto found = seen.find(key);
+        if (found == seen.end())
+            found = seen.insert(std::move(key), {quint32(result.links.size()), 0});
+        if (!(found->kinds & kindBit)) {
+            found->kinds |= kindBit;
+            result.links.push_back({std::move(url), link.kind, page.linkText(link), link.embedded, link.element});
         }
-        if (seen.contains(key))
+        // A fragment of a link that is followed names an anchor to look for on the page it leads to.
+        if (!job.checkFragments || link.kind == LinkKind::Resource ||
+            qsizetype(result.fragments.size()) >= MaxPageFragmentLinks)
             continue;
-        seen.insert(key);
-        fragmentLinks += fragmentHash ? 1 : 0;
-        result.links.push_back({std::move(url), link.kind, page.linkText(link), link.embedded,
-                                fragmentHash ? fragment.toByteArray() : QByteArray(), fragmentHash.value_or(0),
-                                link.element});
+        const QByteArrayView fragment = fragmentOf(page.hrefBytes(link));
+        const std::optional<quint32> hash = fragmentAnchorHash(fragment);
+        if (!hash)
+            continue;
+        const quint64 fragmentKey = (quint64(found->first) << 32) | *hash;
+        if (seenFragments.contains(fragmentKey))
+            continue;
+        seenFragments.insert(fragmentKey);
+        const QByteArrayView text = page.linkTextBytes(link);
+        ParsedFragment& kept = result.fragments.emplace_back();
+        kept.link = found->first;
+        kept.hash = *hash;
+        kept.at = quint32(result.fragmentBytes.size());
+        kept.fragmentSize = quint16(qMin<qsizetype>(fragment.size(), 0xffff)); // as the link store keeps them
+        kept.textSize = quint16(qMin<qsizetype>(text.size(), 0xffff));
+        kept.element = link.element;
+        result.fragmentBytes.append(fragment.first(kept.fragmentSize)).append(text.first(kept.textSize));
     }
     return result;
 }

@@ -34,14 +34,26 @@ struct ParseJob
     bool checkFragments = false; // gather the page's anchors and its links' fragments
 };
 
+// A link target of the page, its first link of a kind there.
 struct ParsedLink
 {
     QByteArray url; // normalised, encoded
     LinkKind kind = LinkKind::Anchor;
     QString text;          // as PageLink's: an anchor's text, an image's alt, a <link>'s rel
     bool embedded = false; // an image or style sheet the page shows
-    QByteArray fragment;   // as written after "#", when the job checks fragments and this one names an anchor
-    quint32 fragmentHash = 0; // fragmentAnchorHash of it
+    HtmlElement element = HtmlElement::Other;
+};
+
+// A fragment that the page's links name on one of its targets, when the job checks fragments: the
+// first link to name it. Its bytes lie in ParseResult::fragmentBytes, so that a page of thousands
+// costs no allocation each.
+struct ParsedFragment
+{
+    quint32 link = 0; // the target, by the index in ParseResult::links of its first link
+    quint32 hash = 0; // fragmentAnchorHash of the fragment
+    quint32 at = 0;   // where the fragment (as written after "#") starts, then the link's text (UTF-8)
+    quint16 fragmentSize = 0;
+    quint16 textSize = 0;
     HtmlElement element = HtmlElement::Other;
 };
 
@@ -52,6 +64,17 @@ struct ParseResult
     RobotsDirectives robots;
     qsizetype linksOnPage = 0;     // as written, before resolving
     std::vector<ParsedLink> links; // resolvable http(s) links; none when the page says nofollow
+    std::vector<ParsedFragment> fragments; // at most MaxPageFragmentLinks
+    QByteArray fragmentBytes;
+
+    QByteArrayView fragmentAsWritten(const ParsedFragment& fragment) const
+    {
+        return QByteArrayView(fragmentBytes).sliced(fragment.at, fragment.fragmentSize);
+    }
+    QByteArrayView linkTextOf(const ParsedFragment& fragment) const
+    {
+        return QByteArrayView(fragmentBytes).sliced(fragment.at + fragment.fragmentSize, fragment.textSize);
+    }
     bool saved = false;            // written to the job's saveTo
     IoStatus saveFailure;          // why writing to saveTo failed
     PageWords words;               // when the job wanted them

@@ -54,24 +54,18 @@ bool ReportInput::forEachLink(const std::function<bool(const LinkOccurrence&)>& 
 {
     if (missingAnchors.empty() || !stores)
         return links->forEach(visit);
+    if (!missingAnchorLinksKept)
+        return false;
     // Both stores hold the links of a page together, pages in the same order, and a page with links to
     // fragments has links in the first store too: a page's links to missing anchors follow its others.
-    LinkStore::Reader fragments(stores->fragmentLinks);
+    LinkStore::Reader missing(stores->missingAnchorLinks);
     LinkOccurrence pending;
-    const auto nextMissing = [&] {
-        while (fragments.next(pending)) {
-            const std::optional<quint32> hash = fragmentAnchorHash(pending.fragment);
-            if (hash && isMissingAnchor(pending.target, *hash))
-                return true;
-        }
-        return false;
-    };
-    bool more = nextMissing();
+    bool more = missing.next(pending);
     bool going = true;
     const auto missingOn = [&](UrlId page) {
         while (going && more && pending.source == page) {
             going = visit(pending);
-            more = nextMissing();
+            more = missing.next(pending);
         }
     };
     UrlId page = NoUrl;
@@ -86,9 +80,9 @@ bool ReportInput::forEachLink(const std::function<bool(const LinkOccurrence&)>& 
     missingOn(page);
     while (going && more) { // none are left unless a page's links were not kept together
         going = visit(pending);
-        more = nextMissing();
+        more = missing.next(pending);
     }
-    return read && !fragments.failed();
+    return read && !missing.failed();
 }
 
 LinkOutcome ReportInput::outcomeOf(const LinkOccurrence& link) const
@@ -136,6 +130,17 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Cr
     });
     std::sort(input.missingAnchors.begin(), input.missingAnchors.end());
     input.counts[size_t(LinkCategory::MissingAnchor)] = qint64(input.missingAnchors.size());
+    // The links to those, once, for the reports' passes over the links.
+    if (!input.missingAnchors.empty()) {
+        input.missingAnchorLinksKept = stores.fragmentLinks.forEach([&input, &stores](const LinkOccurrence& link) {
+            const std::optional<quint32> hash = fragmentAnchorHash(link.fragment);
+            if (hash && input.isMissingAnchor(link.target, *hash))
+                stores.missingAnchorLinks.add(link);
+            return true;
+        });
+        stores.missingAnchorLinks.flush();
+        input.missingAnchorLinksKept = input.missingAnchorLinksKept && !stores.missingAnchorLinks.failure();
+    }
     return input;
 }
 

@@ -49,6 +49,7 @@ struct ReportInput
     std::array<qint64, LinkCategoryCount> counts{};
     std::vector<quint64> missingAnchors; // FragmentChecks::key of each pair found missing, sorted
     bool fragmentsChecked = true;        // the crawl looked for the anchors that links' fragments name
+    bool missingAnchorLinksKept = true;  // the links to them were copied to the stores' own store
     bool isMissingAnchor(UrlId target, quint32 fragmentHash) const;
 
     // Calls visit for every link the reports show, page by page in the order the pages were crawled:

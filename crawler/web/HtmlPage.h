@@ -45,6 +45,10 @@ struct HtmlPage
         return QByteArrayView(link.hrefInPool ? pool : source).sliced(link.hrefAt, link.hrefSize);
     }
     QString linkHref(const PageLink& link) const { return QString::fromUtf8(hrefBytes(link)); }
+    QByteArrayView linkTextBytes(const PageLink& link) const
+    {
+        return QByteArrayView(pool).sliced(link.textAt, link.textSize);
+    }
     QString linkText(const PageLink& link) const
     {
         return QString::fromUtf8(QByteArrayView(pool).sliced(link.textAt, link.textSize));

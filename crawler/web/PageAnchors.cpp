@@ -3,6 +3,7 @@
 #include "web/AsciiBytes.h"
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QVarLengthArray>
 
 namespace {
@@ -19,22 +20,29 @@ int hexValue(char c)
 
 quint32 anchorHash(QByteArrayView utf8)
 {
-    // FNV-1a, 32 bits: anchors are compared within one page, where a few thousand at most are kept.
-    quint32 hash = 2166136261u;
-    for (const char c : utf8) {
-        hash ^= uchar(c);
-        hash *= 16777619u;
-    }
-    return hash;
+    // 32 bits are enough: anchors are compared within one page, where a few thousand at most are kept.
+    // The seed is fixed, so hashes made on any thread of the run compare.
+    const size_t hash = qHashBits(utf8.data(), size_t(utf8.size()), 0);
+    return quint32(hash ^ (quint64(hash) >> 32));
 }
 
 std::optional<quint32> fragmentAnchorHash(QByteArrayView fragment)
 {
     // A text directive is taken off before the anchor is looked for.
-    if (const qsizetype directive = fragment.indexOf(":~:"); directive >= 0)
-        fragment = fragment.first(directive);
+    for (qsizetype colon = fragment.indexOf(':'); colon >= 0; colon = fragment.indexOf(':', colon + 1)) {
+        if (fragment.sliced(colon).startsWith(":~:")) {
+            fragment = fragment.first(colon);
+            break;
+        }
+    }
     if (fragment.isEmpty() || fragment.startsWith('!'))
         return std::nullopt;
+    const auto isTop = [](QByteArrayView bytes) {
+        return bytes.size() == 3 && asciiLower(bytes[0]) == 't' && asciiLower(bytes[1]) == 'o' &&
+               asciiLower(bytes[2]) == 'p';
+    };
+    if (!fragment.contains('%')) // most are written as they are: nothing to decode
+        return isTop(fragment) ? std::nullopt : std::optional<quint32>(anchorHash(fragment));
     QVarLengthArray<char, 256> decoded;
     for (qsizetype i = 0; i < fragment.size(); ++i) {
         const int high = fragment[i] == '%' && i + 2 < fragment.size() ? hexValue(fragment[i + 1]) : -1;
@@ -47,9 +55,7 @@ std::optional<quint32> fragmentAnchorHash(QByteArrayView fragment)
         }
     }
     const QByteArrayView bytes(decoded.data(), decoded.size());
-    if (bytes.size() == 3 && asciiLower(bytes[0]) == 't' && asciiLower(bytes[1]) == 'o' && asciiLower(bytes[2]) == 'p')
-        return std::nullopt;
-    return anchorHash(bytes);
+    return isTop(bytes) ? std::nullopt : std::optional<quint32>(anchorHash(bytes));
 }
 
 QByteArrayView fragmentOf(QByteArrayView href)

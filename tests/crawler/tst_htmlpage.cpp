@@ -247,6 +247,9 @@ void TestHtmlPage::anchors_data()
     QTest::newRow("percent-encoded fragment")
         << QByteArray("<p id=\"caf\xC3\xA9 au lait\">") << QByteArray("caf%C3%A9%20au%20lait") << true;
     QTest::newRow("text directive after it") << QByteArray("<p id=\"s\">") << QByteArray("s:~:text=hello") << true;
+    QTest::newRow("colons in the id") << QByteArray("<p id=\"a:b:~\">") << QByteArray("a:b:~") << true;
+    QTest::newRow("text directive after an encoded one")
+        << QByteArray("<p id=\"a b\">") << QByteArray("a%20b:~:text=x") << true;
     QTest::newRow("inside a template") << QByteArray("<template><p id=\"later\"></template>") << QByteArray("later")
                                        << false;
     QTest::newRow("in a comment") << QByteArray("<!-- <p id=\"gone\"> -->") << QByteArray("gone") << false;
