@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -49,10 +50,14 @@ AboutBox::AboutBox(const ProductIdentity& identity, QWidget* parent, const QStri
     m_icon->setObjectName(u"picIcon"_s);
     m_icon->setPixmap(appIcon().pixmap(IconSize, IconSize));
     m_icon->setFixedSize(IconSize, IconSize);
+    m_icon->setAccessibleName(identity.AppTitle + u" icon"_s);
     m_description->setWordWrap(true);
     m_description->setFixedHeight(2 * m_description->fontMetrics().lineSpacing());
     m_link->setCursor(Qt::PointingHandCursor);
     m_link->installEventFilter(this);
+    // Reached with Tab as well, underlined while it has the focus, and opened with Enter or Space.
+    m_link->setFocusPolicy(Qt::TabFocus);
+    m_link->setAccessibleDescription(u"Opens the product page in the web browser"_s);
     m_ok->setObjectName(u"cmdOK"_s);
     m_ok->setDefault(true);
     m_ok->setAutoDefault(true);
@@ -67,6 +72,7 @@ AboutBox::AboutBox(const ProductIdentity& identity, QWidget* parent, const QStri
     layout->addWidget(m_workFolder, 4, 0, 1, 2, Qt::AlignTop);
     layout->setRowStretch(4, 1);
     layout->addWidget(m_ok, 5, 1, Qt::AlignRight);
+    setTabOrder(m_link, m_ok);
     setFixedSize(ClientSize);
     centreOnScreen(this);
 
@@ -84,11 +90,31 @@ AboutBox::AboutBox(const ProductIdentity& identity, QWidget* parent, const QStri
 
 bool AboutBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_link && event->type() == QEvent::MouseButtonRelease) {
+    if (watched != m_link)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && m_link->rect().contains(mouse->position().toPoint()))
             openProductPage();
         return true;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
+            break;
+        openProductPage(); // not the default button's accept
+        return true;
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        QFont font = m_link->font();
+        font.setUnderline(event->type() == QEvent::FocusIn);
+        m_link->setFont(font);
+        break;
+    }
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }

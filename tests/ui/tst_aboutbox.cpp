@@ -2,6 +2,7 @@
 #include "ui/AboutBox.h"
 #include "ui/AppIcon.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -133,6 +134,23 @@ void TestAboutBox::linkOpensTheProductPageAndStaysOpen()
     QTest::mousePress(link, Qt::LeftButton);
     QTest::mouseRelease(link, Qt::LeftButton, Qt::NoModifier, QPoint(link->width() + 5, 1));
     QCOMPARE(m_opened.size(), 2);
+
+    // From the keyboard: Tab reaches the link before OK, which keeps the focus cue of an underline;
+    // Enter and Space open the page and leave the box open.
+    m_box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_box));
+    auto* ok = m_box->findChild<QPushButton*>(u"cmdOK"_s);
+    ok->setFocus();
+    QTest::keyClick(m_box, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), link);
+    QVERIFY(link->font().underline());
+    QTest::keyClick(link, Qt::Key_Return);
+    QTest::keyClick(link, Qt::Key_Space);
+    QCOMPARE(m_opened, (QList<QUrl>{expected, expected, expected, expected}));
+    QVERIFY(m_box->isVisible());
+    QTest::keyClick(m_box, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), ok);
+    QVERIFY(!link->font().underline());
 }
 
 void TestAboutBox::showsTheWorkFolderWhenGiven()
