@@ -150,11 +150,6 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result)
     finish(id, LinkCategory::Ok, {});
 }
 
-// A 429 or 503 answer: the host is waited for, as long as its Retry-After asks up to the limit, or else
-// for a backoff that doubles with each such answer in a row; its other requests wait too. The link is
-// asked again after the wait once; after that, or when the server asks for more than the limit, it is
-// reported. False when the answer is left to the general handling (a 503 that was waited for: broken,
-// and asked again at the end).
 std::optional<qint64> Crawler::busyWaitMs(Origin& origin, const FetchResult& result)
 {
     const qint64 limitMs = qint64(m_limits.maxRetryAfterSeconds) * 1000;
@@ -168,6 +163,10 @@ std::optional<qint64> Crawler::busyWaitMs(Origin& origin, const FetchResult& res
     return waitMs;
 }
 
+// A 429 or 503 answer: the host is waited for (busyWaitMs); its other requests wait too. The link is
+// asked again after the wait once; after that, or when the server asks for more than the limit, it is
+// reported. False when the answer is left to the general handling (a 503 that was waited for: broken,
+// and asked again at the end).
 bool Crawler::handleBusy(UrlId id, const FetchResult& result)
 {
     UrlRecord& record = m_urls[id];
