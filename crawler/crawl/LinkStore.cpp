@@ -71,29 +71,47 @@ LinkStore::Reader::~Reader()
         m_store.m_file->seek(m_store.m_file->size());
 }
 
+bool LinkStore::Reader::fill(qsizetype bytes)
+{
+    constexpr qsizetype Chunk = 256 * 1024;
+    if (m_buffer.size() - m_at >= bytes)
+        return true;
+    m_buffer.remove(0, m_at);
+    m_at = 0;
+    const qsizetype have = m_buffer.size();
+    m_buffer.resize(qMax(bytes, Chunk));
+    const qint64 got = m_store.m_file->read(m_buffer.data() + have, m_buffer.size() - have);
+    m_buffer.resize(have + qMax<qint64>(got, 0));
+    return m_buffer.size() >= bytes;
+}
+
 bool LinkStore::Reader::next(LinkOccurrence& link)
 {
     if (m_failed || m_read >= m_store.m_count)
         return false;
-    QFile& file = *m_store.m_file;
     quint32 ids[2] = {};
     quint8 kinds[2] = {};
     quint16 lengths[2] = {};
-    char head[RecordHead];
-    if (file.read(head, RecordHead) != RecordHead) {
+    if (!fill(RecordHead)) {
         m_failed = true;
         return false;
     }
+    const char* head = m_buffer.constData() + m_at;
     std::memcpy(ids, head, sizeof ids);
     std::memcpy(kinds, head + sizeof ids, sizeof kinds);
     std::memcpy(lengths, head + sizeof ids + sizeof kinds, sizeof lengths);
-    link.text.resize(lengths[0]);
-    link.fragment.resize(lengths[1]);
-    if ((lengths[0] > 0 && file.read(link.text.data(), lengths[0]) != lengths[0]) ||
-        (lengths[1] > 0 && file.read(link.fragment.data(), lengths[1]) != lengths[1])) {
+    if (!fill(RecordHead + lengths[0] + lengths[1])) {
         m_failed = true;
         return false;
     }
+    const char* body = m_buffer.constData() + m_at + RecordHead;
+    link.text.resize(lengths[0]);
+    link.fragment.resize(lengths[1]);
+    if (lengths[0] > 0)
+        std::memcpy(link.text.data(), body, lengths[0]);
+    if (lengths[1] > 0)
+        std::memcpy(link.fragment.data(), body + lengths[0], lengths[1]);
+    m_at += RecordHead + lengths[0] + lengths[1];
     link.source = ids[0];
     link.target = ids[1];
     link.kind = static_cast<LinkKind>(kinds[0]);

@@ -63,7 +63,12 @@ public:
         bool failed() const { return m_failed; }
 
     private:
+        // Makes at least bytes bytes readable at m_at; false when the file has fewer.
+        bool fill(qsizetype bytes);
+
         LinkStore& m_store;
+        QByteArray m_buffer; // read from the file a chunk at a time
+        qsizetype m_at = 0;  // the next record's start in m_buffer
         qint64 m_read = 0;
         bool m_failed = false;
     };

@@ -12,10 +12,7 @@ using namespace Qt::StringLiterals;
 
 bool ReportInput::isChecked(UrlId id) const
 {
-    const UrlRecord& record = (*urls)[id];
-    if (outcomes[id].category == LinkCategory::Unchecked)
-        return false;
-    return record.internal ? config->project.CheckSiteInternalLinks : config->project.CheckSiteExternalLinks;
+    return checked[id];
 }
 
 QString ReportInput::tocTitle(UrlId id) const
@@ -116,6 +113,13 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Cr
     input.outcomes.reserve(urls.size());
     for (UrlId id = 0; id < urls.size(); ++id)
         input.outcomes.push_back(resolveOutcome(urls, id));
+    // Asked for every link of every pass over the store: worked out once.
+    input.checked.resize(urls.size());
+    for (UrlId id = 0; id < urls.size(); ++id) {
+        input.checked[id] = input.outcomes[id].category != LinkCategory::Unchecked &&
+                            (urls[id].internal ? config.project.CheckSiteInternalLinks
+                                               : config.project.CheckSiteExternalLinks);
+    }
     for (UrlId id = 0; id < urls.size(); ++id) {
         if (input.isChecked(id))
             ++input.counts[size_t(input.outcomes[id].category)];

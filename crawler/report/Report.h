@@ -45,6 +45,7 @@ struct ReportInput
     qint64 linksRecovered = 0; // of those, answered well then
 
     std::vector<LinkOutcome> outcomes;            // by UrlId
+    std::vector<bool> checked;                    // by UrlId: isChecked
     // Distinct checked URLs by category; for MissingAnchor, distinct pairs of a page and a fragment.
     std::array<qint64, LinkCategoryCount> counts{};
     std::vector<quint64> missingAnchors; // FragmentChecks::key of each pair found missing, sorted
