@@ -1,0 +1,125 @@
+// The link store gives back every link as it was added, in order, whatever the sizes of their texts
+// and fragments and however records fall across the chunks it reads; reading stops where asked, can
+// start again from the top, and leaves the store to be added to.
+#include "crawl/LinkStore.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool same(const LinkOccurrence& a, const LinkOccurrence& b)
+{
+    return a.source == b.source && a.target == b.target && a.kind == b.kind && a.element == b.element &&
+           a.text == b.text && a.fragment == b.fragment;
+}
+
+// Links with texts and fragments of every length from none to the longest kept, so that records
+// start and end anywhere in a read chunk, a few of them longer than one.
+std::vector<LinkOccurrence> someLinks(int count)
+{
+    QRandomGenerator random(20'261'213);
+    std::vector<LinkOccurrence> links;
+    for (int i = 0; i < count; ++i) {
+        LinkOccurrence link;
+        link.source = UrlId(i / 7);
+        link.target = UrlId(random.bounded(1'000'000));
+        link.kind = LinkKind(random.bounded(3));
+        link.element = HtmlElement(random.bounded(8));
+        const int textSize = i % 97 == 0 ? 0xffff : int(random.bounded(300));
+        link.text = QByteArray(textSize, char('a' + i % 26));
+        if (i % 3 == 0)
+            link.fragment = "section-" + QByteArray::number(i);
+        links.push_back(link);
+    }
+    return links;
+}
+
+} // namespace
+
+class TestLinkStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readsBackWhatWasAdded();
+    void cutsWhatIsTooLong();
+};
+
+void TestLinkStore::readsBackWhatWasAdded()
+{
+    QTemporaryDir folder;
+    LinkStore store;
+    QVERIFY(!store.open(folder.path()));
+    const std::vector<LinkOccurrence> links = someLinks(6000); // some MiB: many chunks
+    for (const LinkOccurrence& link : links)
+        store.add(link);
+    QCOMPARE(store.count(), qint64(links.size()));
+
+    size_t at = 0;
+    bool inOrder = true;
+    QVERIFY(store.forEach([&](const LinkOccurrence& link) {
+        inOrder = inOrder && at < links.size() && same(link, links[at]);
+        ++at;
+        return true;
+    }));
+    QVERIFY(inOrder);
+    QCOMPARE(at, links.size());
+
+    // Stopped early, then read again from the top.
+    int seen = 0;
+    QVERIFY(store.forEach([&](const LinkOccurrence&) { return ++seen < 10; }));
+    QCOMPARE(seen, 10);
+    {
+        LinkStore::Reader reader(store);
+        LinkOccurrence first;
+        QVERIFY(reader.next(first));
+        QVERIFY(same(first, links.front()));
+    }
+
+    // Added to after reading: the new link comes last.
+    LinkOccurrence last;
+    last.source = 7;
+    last.target = 8;
+    last.text = "after reading";
+    store.add(last);
+    LinkOccurrence read;
+    at = 0;
+    QVERIFY(store.forEach([&](const LinkOccurrence& link) {
+        read = link;
+        ++at;
+        return true;
+    }));
+    QCOMPARE(at, links.size() + 1);
+    QVERIFY(same(read, last));
+}
+
+void TestLinkStore::cutsWhatIsTooLong()
+{
+    QTemporaryDir folder;
+    LinkStore store;
+    QVERIFY(!store.open(folder.path(), u"cut"_s));
+    LinkOccurrence link;
+    link.text = QByteArray(0x10000 + 5, 't');
+    link.fragment = QByteArray(0x10000, 'f');
+    store.add(link);
+    store.add({1, 2, LinkKind::Resource, HtmlElement::Img, "logo", {}});
+    QList<LinkOccurrence> read;
+    QVERIFY(store.forEach([&](const LinkOccurrence& occurrence) {
+        read << occurrence;
+        return true;
+    }));
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read[0].text, QByteArray(0xffff, 't'));
+    QCOMPARE(read[0].fragment, QByteArray(0xffff, 'f'));
+    QCOMPARE(read[1].text, QByteArray("logo"));
+    QCOMPARE(read[1].target, UrlId(2));
+}
+
+QTEST_GUILESS_MAIN(TestLinkStore)
+#include "tst_linkstore.moc"
