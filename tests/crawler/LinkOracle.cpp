@@ -8,6 +8,7 @@
 
 #include <gumbo.h>
 
+#include <cctype>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +131,20 @@ QString knownDifference(const QByteArray& utf8)
         if ((c >= 0x01 && c <= 0x08) || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F ||
             (c == 0xC2 && i + 1 < utf8.size() && uchar(utf8[i + 1]) >= 0x80 && uchar(utf8[i + 1]) <= 0x9F))
             return u"control characters"_s;
+    }
+    // A numeric character reference past 32 bits: gumbo's count of it overflows and wraps to some
+    // character, where HTML makes any number past U+10FFFF into U+FFFD.
+    for (qsizetype at = utf8.indexOf("&#"); at >= 0; at = utf8.indexOf("&#", at + 2)) {
+        qsizetype i = at + 2;
+        const bool hex = i < utf8.size() && (utf8[i] == 'x' || utf8[i] == 'X');
+        i += hex ? 1 : 0;
+        while (i < utf8.size() && utf8[i] == '0')
+            ++i;
+        qsizetype digits = 0;
+        while (i + digits < utf8.size() && (hex ? isxdigit(uchar(utf8[i + digits])) : isdigit(uchar(utf8[i + digits]))))
+            ++digits;
+        if (digits > (hex ? 7 : 9))
+            return u"a numeric character reference past 32 bits"_s;
     }
     HtmlTokenizer tokenizer(utf8);
     bool inSelect = false;

@@ -175,6 +175,8 @@ void TestHtmlPage::readsAsTheTokenizer_data()
     row("attributes run together", "<img alt=\"x\"src=\"p.png\"/>", {u"2 p.png"_s});
     row("references", "<a href=\"?a=1&copy=2&amp;b=&lt;&notit;&#x41;&#65;&#128;&#0;\">x</a>",
         {u"0 ?a=1&copy=2&b=<&notit;AA\u20ac\ufffd"_s}); // "&not" runs on: as written
+    row("reference past the last code point", "<a href=\"&#777777777777777777777x2F;e\">x</a><a href=\"&#x110000;f\">",
+        {u"0 \ufffdx2F;e"_s, u"0 \ufffdf"_s});
     row("NUL in a value", QByteArray("<a href=\"a\0b\">x</a>", 19), {u"0 a\ufffdb"_s});
     row("NUL starts another attribute's name", QByteArray("<a \0href=x>x</a><img alt=y \0src=z><img src=w>", 45),
         {u"2 w"_s});
