@@ -34,6 +34,11 @@ ensure_packages "${KESTROW_BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 cmake --preset fuzz
 cmake --build --preset fuzz --target "${targets[@]}"
 
+# With a seed, Qt's hash tables are seeded too, so that nothing in a run depends on the process.
+if [ -n "${KESTROW_FUZZ_SEED:-}" ]; then
+    export QT_HASH_SEED=0
+fi
+
 # gumbo, the differential target's oracle, keeps some strings past gumbo_destroy_output: its leaks are
 # not ours to find.
 export LSAN_OPTIONS="suppressions=$KESTROW_ROOT/tests/crawler/gumbo-leaks.supp"
