@@ -14,6 +14,8 @@
 #include "platform/WholeFile.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 using namespace Qt::StringLiterals;
 
@@ -21,10 +23,13 @@ namespace {
 
 void appendNumber(QByteArray& out, qint64 value, bool known)
 {
-    if (known)
-        out += QByteArray::number(value);
-    else
+    if (!known) {
         out += "null";
+        return;
+    }
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out += QByteArrayView(digits, end - digits);
 }
 
 // Appends a URL of the URL table (ASCII, percent-encoded; a stray byte above it is taken as Latin-1)
@@ -60,7 +65,7 @@ void appendText(QByteArray& out, const QString& text)
 // One row: the link, its target's answer and the hops it leads through. The page's own URL, the same
 // for all the rows of a page, comes ready from the caller.
 void appendLinkObject(QByteArray& out, const ReportInput& input, const LinkOccurrence& occurrence,
-                      QByteArrayView sourceJson)
+                      QByteArrayView sourceJson, const std::array<QByteArray, LinkCategoryCount>& categories)
 {
     const UrlTable& urls = *input.urls;
     const UrlRecord& target = urls[occurrence.target];
@@ -75,11 +80,14 @@ void appendLinkObject(QByteArray& out, const ReportInput& input, const LinkOccur
     out += ",\"status\":";
     appendNumber(out, target.status, target.status > 0);
     out += ",\"category\":";
-    appendText(out, categoryName(outcome.category));
+    out += categories[size_t(outcome.category)];
     out += ",\"detail\":";
     appendText(out, outcome.detail);
     out += ",\"text\":";
-    appendText(out, linkLabel(occurrence.element, occurrence.text).text);
+    if (labelIsPlainText(occurrence.element, occurrence.text))
+        appendUrl(out, occurrence.text); // as jsonString() writes printable ASCII
+    else
+        appendText(out, linkLabel(occurrence.element, occurrence.text).text);
     out += ",\"element\":";
     appendUrl(out, elementName(occurrence.element));
     out += ",\"responseMs\":";
@@ -124,6 +132,9 @@ public:
                            jsonString(input.startedAt.toOffsetFromUtc(input.startedAt.offsetFromUtc()).toString(Qt::ISODate)) + u",\"seconds\":" +
                            QString::number(input.seconds) + u",\"links\":[")
                               .toUtf8();
+        std::array<QByteArray, LinkCategoryCount> categories; // each name as JSON, made once
+        for (size_t i = 0; i < categories.size(); ++i)
+            appendText(categories[i], categoryName(LinkCategory(i)));
         bool first = true;
         UrlId source = NoUrl;
         QByteArray sourceJson;
@@ -136,7 +147,7 @@ public:
                 appendUrl(sourceJson, (*input.urls)[source].url);
             }
             text += first ? "\n" : ",\n";
-            appendLinkObject(text, input, occurrence, sourceJson);
+            appendLinkObject(text, input, occurrence, sourceJson, categories);
             first = false;
             return file.writeIfFull();
         });

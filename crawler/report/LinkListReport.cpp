@@ -5,22 +5,26 @@
 
 #include "platform/WholeFile.h"
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // A CSV field, quoted when needed. A field that a spreadsheet would take for a formula gets a leading
 // apostrophe, so a crawled link text cannot run as one.
-void appendField(QByteArray& row, const QByteArray& text)
+void appendField(QByteArray& row, QByteArrayView text)
 {
     const bool formula = !text.isEmpty() && QByteArrayView("=+-@\t\r").contains(text.front());
-    const bool quoted = text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r');
+    bool quoted = false;
+    for (const char c : text)
+        quoted = quoted || c == ',' || c == '"' || c == '\n' || c == '\r';
     if (quoted)
         row += '"';
     if (formula)
         row += '\'';
     if (quoted)
-        row += QByteArray(text).replace("\"", "\"\"");
+        row += text.toByteArray().replace("\"", "\"\"");
     else
         row += text;
     if (quoted)
@@ -39,23 +43,38 @@ public:
             return opened;
         QByteArray& rows = file.buffer();
         rows = "source,target,status,category,detail,link text\r\n";
+        std::array<QByteArray, LinkCategoryCount> categories; // each name as a field, made once
+        for (size_t i = 0; i < categories.size(); ++i)
+            appendField(categories[i], categoryName(LinkCategory(i)).toUtf8());
+        UrlId source = NoUrl;
+        QByteArray sourceField; // the page's, made once for its links
+        QByteArray number;
         const bool read = input.forEachLink([&](const LinkOccurrence& occurrence) {
             if (!input.isChecked(occurrence.target))
                 return true;
             const UrlRecord& target = (*input.urls)[occurrence.target];
             const LinkOutcome outcome = input.outcomeOf(occurrence);
-            appendField(rows, (*input.urls)[occurrence.source].url);
+            if (occurrence.source != source) {
+                source = occurrence.source;
+                sourceField.clear();
+                appendField(sourceField, (*input.urls)[source].url);
+            }
+            rows += sourceField;
             rows += ',';
             appendField(rows, occurrence.fragment.isEmpty() ? target.url : input.targetText(occurrence).toUtf8());
             rows += ',';
             if (target.status > 0)
-                rows += QByteArray::number(target.status);
+                rows += number.setNum(target.status);
             rows += ',';
-            appendField(rows, categoryName(outcome.category).toUtf8());
+            rows += categories[size_t(outcome.category)];
             rows += ',';
-            appendField(rows, outcome.detail.toUtf8());
+            if (!outcome.detail.isEmpty())
+                appendField(rows, outcome.detail.toUtf8());
             rows += ',';
-            appendField(rows, withoutControls(linkLabel(occurrence.element, occurrence.text).text).toUtf8());
+            if (labelIsPlainText(occurrence.element, occurrence.text))
+                appendField(rows, occurrence.text);
+            else
+                appendField(rows, withoutControls(linkLabel(occurrence.element, occurrence.text).text).toUtf8());
             rows += "\r\n";
             return file.writeIfFull();
         });

@@ -2,6 +2,8 @@
 
 #include "web/LinkCategory.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 LinkLabel linkLabel(HtmlElement element, const QByteArray& text)
@@ -22,6 +24,13 @@ LinkLabel linkLabel(HtmlElement element, const QByteArray& text)
     default:
         return {QString(u'<' + name + u'>'), true};
     }
+}
+
+bool labelIsPlainText(HtmlElement element, QByteArrayView text)
+{
+    if (text.isEmpty() || (element != HtmlElement::A && element != HtmlElement::Other))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) >= 0x20 && uchar(c) < 0x7f; });
 }
 
 QString outcomeText(const LinkOutcome& outcome)

@@ -19,6 +19,9 @@ struct LinkLabel
 };
 // text is as the link store keeps it: an anchor's text, an image's or area's alt, a <link>'s rel.
 LinkLabel linkLabel(HtmlElement element, const QByteArray& text);
+// Whether the label is text itself, in printable ASCII that withoutControls() leaves as it is: an
+// anchor's own text, most often. The link lists then write the stored bytes as they are.
+bool labelIsPlainText(HtmlElement element, QByteArrayView text);
 
 // "broken: HTTP 404", the category's name and the detail.
 QString outcomeText(const LinkOutcome& outcome);
