@@ -38,6 +38,22 @@ bool SiteServer::listen(const QHostAddress& address)
     return m_server.listen(address);
 }
 
+QByteArray linksPage(const QList<QByteArray>& targets, const QByteArray& head)
+{
+    QByteArray html = "<html><head><title>Links</title>" + head + "</head><body>";
+    for (const QByteArray& target : targets)
+        html += "<a href=\"" + target + "\">to " + target + "</a>\n";
+    return html + "</body></html>";
+}
+
+QString refusedUrl(const QString& target)
+{
+    QTcpServer closed;
+    if (!closed.listen(QHostAddress::LocalHost))
+        return {};
+    return QStringLiteral("http://127.0.0.1:") + QString::number(closed.serverPort()) + target;
+}
+
 QString SiteServer::url(const QString& target) const
 {
     const QHostAddress address = m_server.serverAddress();

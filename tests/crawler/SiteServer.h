@@ -38,6 +38,13 @@ struct SiteRequest
     qint64 receivedNs = 0;                 // when the server read it, on its own monotonic clock
 };
 
+// A page titled "Links" with a link to each target ("to <target>"), and head added to its <head>.
+QByteArray linksPage(const QList<QByteArray>& targets, const QByteArray& head = {});
+
+// A URL on 127.0.0.1 at a port that nothing listens on once this returns, so that a connection to it
+// is refused: a host that cannot be reached. Empty when no port could be had.
+QString refusedUrl(const QString& target);
+
 class SiteServer : public QObject
 {
     Q_OBJECT

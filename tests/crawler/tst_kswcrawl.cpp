@@ -29,14 +29,6 @@ private Q_SLOTS:
 
 namespace {
 
-QByteArray links(const QList<QByteArray>& targets)
-{
-    QByteArray html = "<html><head><title>Links</title></head><body>";
-    for (const QByteArray& target : targets)
-        html += "<a href=\"" + target + "\">to " + target + "</a>\n";
-    return html + "</body></html>";
-}
-
 QString categoryOf(const EngineHarness& harness, const QString& target)
 {
     const QStringList row = harness.linkRow(target);
@@ -55,7 +47,7 @@ void TestKswCrawl::categoriesOfLinks()
     closed.close();
     const QByteArray tlsUrl = "https://127.0.0.1:" + QByteArray::number(site.port()) + "/tls";
 
-    site.page("/", links({"/ok", "/moved", "/gone", "/error", "/busy", "/busier", "/silent", "/huge", "/loop-a",
+    site.page("/", linksPage({"/ok", "/moved", "/gone", "/error", "/busy", "/busier", "/silent", "/huge", "/loop-a",
                           "/skip-me", "/to-ftp", closedUrl, tlsUrl}) +
                        "<img src=\"/head-refused\" alt=\"checked with HEAD, then GET\">");
     site.page("/ok", "<title>OK</title>");
@@ -129,11 +121,11 @@ void TestKswCrawl::scopeAndExternalLinks()
     SiteServer other;
     QVERIFY(other.listen(QHostAddress(u"127.0.0.2"_s)));
     const QByteArray external = other.url(u"/page"_s).toLatin1();
-    site.page("/docs/", links({"/docs/a", "/blog/", external}) + "<img src=\"/docs/img.png\" alt=\"\">");
+    site.page("/docs/", linksPage({"/docs/a", "/blog/", external}) + "<img src=\"/docs/img.png\" alt=\"\">");
     site.page("/docs/a", "<title>A</title>");
-    site.page("/blog/", links({"/blog/post"}));
+    site.page("/blog/", linksPage({"/blog/post"}));
     site.route("/docs/img.png", SiteResponse::html("png"));
-    other.page("/page", links({"/more"}));
+    other.page("/page", linksPage({"/more"}));
 
     EngineHarness harness;
     harness.settings.StartURL = site.url(u"/docs/"_s);
@@ -168,7 +160,7 @@ void TestKswCrawl::siteOnAnIpv6Literal()
         QSKIP("this machine has no IPv6 loopback");
     const QByteArray absolute = site.url(u"/b"_s).toLatin1();
     site.route("/robots.txt", SiteResponse::html("User-agent: *\nDisallow: /private\n").header("Content-Type", "text/plain"));
-    site.page("/", links({"/a", absolute, "/private"}));
+    site.page("/", linksPage({"/a", absolute, "/private"}));
     site.page("/a", "<title>A</title>");
     site.page("/b", "<title>B</title>");
 
@@ -213,7 +205,7 @@ void TestKswCrawl::silentHostIsGivenUp()
         silent.route(path, i < stalling ? stall : SiteResponse::html("<title>S</title>"));
         targets << silent.url(QString::fromLatin1(path)).toLatin1();
     }
-    site.page("/", links(targets));
+    site.page("/", linksPage(targets));
 
     EngineHarness harness;
     harness.settings.StartURL = site.url(u"/"_s);
@@ -260,7 +252,7 @@ void TestKswCrawl::robotsTxtDecidesWhatIsFetched()
     QFETCH(QString, rule);
     SiteServer site;
     QVERIFY(site.listen());
-    site.page("/", links({"/private/a", "/private/open/b", "/public"}));
+    site.page("/", linksPage({"/private/a", "/private/open/b", "/public"}));
     for (const char* target : {"/private/a", "/private/open/b", "/public"})
         site.page(target, "<title>T</title>");
     SiteResponse file;
@@ -317,7 +309,7 @@ void TestKswCrawl::robotsMetaTagsAndHeaders()
     QFETCH(bool, followed);
     SiteServer site;
     QVERIFY(site.listen());
-    site.page("/", links({"/tagged"}));
+    site.page("/", linksPage({"/tagged"}));
     SiteResponse tagged = SiteResponse::html("<html><head><title>Tagged page</title>" +
                                              (meta.isEmpty() ? QByteArray() : "<meta name=\"robots\" content=\"" + meta + "\">") +
                                              "</head><body><a href=\"/beyond\">beyond</a></body></html>");
@@ -352,7 +344,7 @@ void TestKswCrawl::queryStringsAndCase()
     QFETCH(QStringList, fetched);
     SiteServer site;
     QVERIFY(site.listen());
-    site.page("/", links({"/p", "/p?a=1", "/p?a=2", "/P"}));
+    site.page("/", linksPage({"/p", "/p?a=1", "/p?a=2", "/P"}));
     for (const char* target : {"/p", "/p?a=1", "/p?a=2", "/P"})
         site.page(target, "<title>P</title>");
     EngineHarness harness;

@@ -83,14 +83,6 @@ QList<TargetRow> targetRows(const QString& html)
     return rows;
 }
 
-QByteArray linksTo(const QList<QByteArray>& targets, const QByteArray& extra = {})
-{
-    QByteArray html = "<html><head><title>Links</title>" + extra + "</head><body>";
-    for (const QByteArray& target : targets)
-        html += "<a href=\"" + target + "\">to " + target + "</a>\n";
-    return html + "</body></html>";
-}
-
 // The items of the contents block, as "title: count" each.
 QString contentsBlock(const QString& report)
 {
@@ -107,11 +99,9 @@ void TestKswReport::brokenLinksByTarget()
     QVERIFY(site.listen());
     SiteServer other;
     QVERIFY(other.listen(QHostAddress(u"127.0.0.2"_s)));
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = closed.serverPort();
-    const QByteArray unreachable = "http://127.0.0.1:" + QByteArray::number(closedPort) + "/x";
-    closed.close();
+    const QByteArray unreachable = refusedUrl(u"/x"_s).toLatin1();
+    QVERIFY(!unreachable.isEmpty());
+    const int closedPort = QUrl::fromEncoded(unreachable).port();
     const QByteArray externalGone = other.url(u"/missing"_s).toLatin1();
     other.route("/missing", SiteResponse::html("no", 404));
 
@@ -151,7 +141,7 @@ void TestKswReport::brokenLinksByTarget()
             extra = "<link rel=\"prev\" href=\"/gone-prev\">";
             expected[site.url(u"/gone-prev"_s)] << site.url(QString::fromLatin1(page));
         }
-        QByteArray body = linksTo(targets, extra);
+        QByteArray body = linksPage(targets, extra);
         if (i == 1)
             body.replace("<body>", "<body><h2 id=\"present\">Present</h2>");
         if (i == 4) {
@@ -167,7 +157,7 @@ void TestKswReport::brokenLinksByTarget()
     site.route("/r2", SiteResponse::redirect("/gone-end", 302));
     site.route("/m1", SiteResponse::redirect("/m2", 301));
     site.route("/m2", SiteResponse::redirect("/p0", 302));
-    site.page("/", linksTo(pages));
+    site.page("/", linksPage(pages));
     for (auto& list : expected)
         list.sort();
 
@@ -245,7 +235,7 @@ void TestKswReport::newAndFixedSinceTheLastRun()
 {
     SiteServer site;
     QVERIFY(site.listen());
-    site.page("/", linksTo({"/a", "/b", "/d", "/ok", "/ok#x"}));
+    site.page("/", linksPage({"/a", "/b", "/d", "/ok", "/ok#x"}));
     site.page("/ok", "<title>OK</title>");
     for (const char* gone : {"/a", "/b", "/d"})
         site.route(gone, SiteResponse::html("gone", 404));
@@ -258,7 +248,7 @@ void TestKswReport::newAndFixedSinceTheLastRun()
 
     // /a works now, /d is no longer linked, /c is new and broken, /b is still broken. /ok has the
     // anchor x now, and a link to its anchor y is new and broken.
-    site.page("/", linksTo({"/a", "/b", "/c", "/ok", "/ok#x", "/ok#y"}));
+    site.page("/", linksPage({"/a", "/b", "/c", "/ok", "/ok#x", "/ok#y"}));
     site.page("/ok", "<title>OK</title><p id=\"x\">x</p>");
     site.page("/a", "<title>A</title>");
     site.route("/c", SiteResponse::html("gone", 404));
@@ -305,7 +295,7 @@ void TestKswReport::unusableRecordOfTheLastRun()
     QFETCH(bool, folder);
     SiteServer site;
     QVERIFY(site.listen());
-    site.page("/", linksTo({"/gone"}));
+    site.page("/", linksPage({"/gone"}));
     EngineHarness harness;
     harness.settings.StartURL = site.url(u"/"_s);
     harness.writeProject();
@@ -424,8 +414,8 @@ void TestKswReport::filterWorksInABrowser()
         QSKIP("chromium is not installed (Debian package chromium): the report's filter is not tried in a browser");
     SiteServer site;
     QVERIFY(site.listen());
-    site.page("/", linksTo({"/gone-1", "/gone-2", "/m1", "/ok"}));
-    site.page("/ok", linksTo({"/gone-1", "/gone-2"}));
+    site.page("/", linksPage({"/gone-1", "/gone-2", "/m1", "/ok"}));
+    site.page("/ok", linksPage({"/gone-1", "/gone-2"}));
     site.route("/gone-1", SiteResponse::html("gone", 404));
     site.route("/gone-2", SiteResponse::html("gone", 410));
     site.route("/m1", SiteResponse::redirect("/ok"));

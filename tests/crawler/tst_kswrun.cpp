@@ -170,9 +170,8 @@ void TestKswRun::failureSaysWhyWithoutSummary()
     with.replace(u"{outside}"_s, outside);
     reason.replace(u"{outside}"_s, outside);
     if (startTarget == u"closed") {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        harness.settings.StartURL = u"http://127.0.0.1:"_s + QString::number(closed.serverPort()) + u'/';
+        harness.settings.StartURL = refusedUrl(u"/"_s);
+        QVERIFY(!harness.settings.StartURL.isEmpty());
     } else {
         harness.settings.StartURL = site.url(startTarget);
     }
@@ -317,10 +316,8 @@ void TestKswRun::junitFileAndExitStatus()
     QVERIFY(site.listen());
     SiteServer other;
     QVERIFY(other.listen(QHostAddress(u"127.0.0.2"_s)));
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const QByteArray unreachable = "http://127.0.0.1:" + QByteArray::number(closed.serverPort()) + "/x";
-    closed.close();
+    const QByteArray unreachable = refusedUrl(u"/x"_s).toLatin1();
+    QVERIFY(!unreachable.isEmpty());
     const QByteArray external = other.url(u"/gone"_s).toLatin1();
     site.page("/", "<a href=\"/a\">a</a><a href=\"/gone\">gone</a><a href=\"" + external + "\">external</a>"
                    "<a href=\"" + unreachable + "\">unreachable</a>");

@@ -36,14 +36,6 @@ private:
 
 namespace {
 
-QByteArray linksPage(const QList<QByteArray>& targets)
-{
-    QByteArray html = "<html><head><title>Links</title></head><body>";
-    for (const QByteArray& target : targets)
-        html += "<a href=\"" + target + "\">to " + target + "</a>\n";
-    return html + "</body></html>";
-}
-
 SiteResponse busy(int status, const QByteArray& retryAfter = {})
 {
     SiteResponse response = SiteResponse::html("busy", status);
