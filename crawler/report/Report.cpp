@@ -49,8 +49,8 @@ bool ReportInput::isMissingAnchor(UrlId target, quint32 fragmentHash) const
 
 bool ReportInput::forEachLink(const std::function<bool(const LinkOccurrence&)>& visit) const
 {
-    if (missingAnchors.empty() || !stores)
-        return links->forEach(visit);
+    if (missingAnchors.empty())
+        return stores->links.forEach(visit);
     if (!missingAnchorLinksKept)
         return false;
     // Both stores hold the links of a page together, pages in the same order, and a page with links to
@@ -66,7 +66,7 @@ bool ReportInput::forEachLink(const std::function<bool(const LinkOccurrence&)>& 
         }
     };
     UrlId page = NoUrl;
-    const bool read = links->forEach([&](const LinkOccurrence& link) {
+    const bool read = stores->links.forEach([&](const LinkOccurrence& link) {
         if (link.source != page) {
             missingOn(page);
             page = link.source;
@@ -107,7 +107,6 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Cr
     ReportInput input;
     input.config = &config;
     input.urls = &urls;
-    input.links = &stores.links;
     input.stores = &stores;
     input.start = start;
     input.outcomes.reserve(urls.size());

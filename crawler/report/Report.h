@@ -31,7 +31,6 @@ struct ReportInput
 {
     const EngineConfig* config = nullptr;
     const UrlTable* urls = nullptr;
-    LinkStore* links = nullptr;
     CrawlStores* stores = nullptr;
     std::function<void(const QString&)> log; // a line for the crawl's log
     UrlId start = NoUrl;
