@@ -112,15 +112,13 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Cr
     input.outcomes.reserve(urls.size());
     for (UrlId id = 0; id < urls.size(); ++id)
         input.outcomes.push_back(resolveOutcome(urls, id));
-    // Asked for every link of every pass over the store: worked out once.
+    // Whether a URL is checked is asked for every link of every pass over the store: worked out once.
     input.checked.resize(urls.size());
     for (UrlId id = 0; id < urls.size(); ++id) {
         input.checked[id] = input.outcomes[id].category != LinkCategory::Unchecked &&
                             (urls[id].internal ? config.project.CheckSiteInternalLinks
                                                : config.project.CheckSiteExternalLinks);
-    }
-    for (UrlId id = 0; id < urls.size(); ++id) {
-        if (input.isChecked(id))
+        if (input.checked[id])
             ++input.counts[size_t(input.outcomes[id].category)];
     }
     // A fragment is judged on the page where the target's redirects end, when that answered well.
