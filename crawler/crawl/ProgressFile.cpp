@@ -36,8 +36,11 @@ void ProgressFile::publish(EngineContract::RunProgress progress)
 IoStatus ProgressFile::replaceFile(const QByteArray& text) const
 {
     const QString temporary = m_path + u".new"_s;
+    // A new file each time: whatever has the name (a left-over, or a link someone put there) goes
+    // first, so nothing is ever written through a link.
+    QFile::remove(temporary);
     QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return IoError{temporary, file.errorString()};
     if (IoStatus failed = writeFully(file, text, true)) {
         file.close();

@@ -1,5 +1,7 @@
 #include "WholeFile.h"
 
+#include "platform/FileTree.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,17 @@
 #include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A save file writes through a link to the link's target. A link at the name of a file written here is
+// not the program's to follow: it is removed, and the new file takes its place.
+IoStatus removeLinkAt(const QString& path)
+{
+    return isSymbolicLink(path) ? removeTree(path) : std::nullopt;
+}
+
+} // namespace
 
 IoStatus writeFully(QFileDevice& file, QByteArrayView bytes, bool flush)
 {
@@ -42,7 +55,9 @@ ChunkedSaveFile::~ChunkedSaveFile() = default;
 
 IoStatus ChunkedSaveFile::open()
 {
-    if (!m_file->open(QIODevice::WriteOnly))
+    if (IoStatus removed = removeLinkAt(m_path))
+        m_failure = std::move(removed);
+    else if (!m_file->open(QIODevice::WriteOnly))
         m_failure = IoError{m_path, m_file->errorString()};
     return m_failure;
 }
@@ -95,6 +110,8 @@ IoResult<QByteArray> readWholeFile(const QString& path)
 
 IoStatus writeWholeFileAtomically(const QString& path, const QByteArray& bytes)
 {
+    if (IoStatus removed = removeLinkAt(path))
+        return removed;
     if (QFileInfo(path).isDir())
         return IoError{path, u"a folder of that name exists"_s};
     QSaveFile file(path);

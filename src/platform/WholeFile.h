@@ -9,6 +9,7 @@
 
 // Files read and written whole. A write is atomic: the file at path is replaced only once the new
 // content is completely on disk; on any failure the old file (if any) is left exactly as it was.
+// A symbolic link at path is replaced by the new file, never written through.
 
 class QFileDevice;
 class QSaveFile;
