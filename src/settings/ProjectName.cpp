@@ -15,6 +15,10 @@ QString describeCharacter(QChar c)
 
 QString projectNameProblem(const QString& name)
 {
+    // Empty, the name would make the project file ".ini" and the report folder Reports/ itself, where
+    // every project's report folder lies.
+    if (name.isEmpty())
+        return u"the project name is empty; it names the project file and the report folder, so one is needed"_s;
     if (name == u"." || name == u"..")
         return u"the project name \""_s + name + u"\" names a folder, not a project";
     static const QString refused = u"<>:\"/\\|?*"_s;

@@ -8,5 +8,5 @@
 //
 // Returns an empty text when the name can be used, else why it cannot. A name is refused when it
 // holds a path separator or a character that Windows or Linux refuses in file names (control
-// characters, < > : " / \ | ? *), or when it is "." or "..". The empty name is allowed.
+// characters, < > : " / \ | ? *), when it is "." or "..", or when it is empty.
 QString projectNameProblem(const QString& name);

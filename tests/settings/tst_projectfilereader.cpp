@@ -194,6 +194,7 @@ void TestProjectFileReader::roundTripGivesTheSameSettings_data()
     QTest::newRow("HTML Help off, no prefix") << noHelp << noHelpBack;
 
     ProjectSettings otherAgent = defaultProjectSettings(id);
+    otherAgent.ProjectName = u"agent"_s;
     otherAgent.UserAgent.entries.append(u"Kestrow 3.1 (http://old)"_s);
     otherAgent.UserAgent.selected = 14;
     otherAgent.TOCPrefix = u"before"_s;

@@ -151,7 +151,7 @@ void TestProjectFileWriter::refusesNamesThatAreNoFileNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("usable");
     QTest::newRow("plain") << u"Intranet"_s << true;
-    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("empty") << QString() << false;
     QTest::newRow("blanks and dots") << u" my.site "_s << true;
     QTest::newRow("non-ASCII") << u"caf\u00e9"_s << true;
     QTest::newRow("climbs out") << u"../x"_s << false;
