@@ -184,6 +184,7 @@ QString engineHelpText(const QString& programName)
            u"  5  stopped by SIGINT or SIGTERM; the reports of what was crawled are written, marked\n"
            u"     as unfinished\n"
            u"  6  the crawl completed and found broken internal links (only with --fail-on-broken)\n"
+           u"  7  another engine is at work in this folder (one runs at a time); nothing was touched\n"
            u"\n"
            u"Beside the log, each completed run leaves in the report folder default.htm, links.csv,\n"
            u"links.json and sitemap.xml, and in the project's information store the broken links it\n"

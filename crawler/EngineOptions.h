@@ -16,6 +16,7 @@ enum class ExitStatus : int {
     CrawlFailed = 4,     // the start page could not be fetched
     Interrupted = 5,     // SIGINT or SIGTERM arrived before the crawl completed
     BrokenLinks = 6,     // the crawl completed and found broken internal links (asked for with --fail-on-broken)
+    Busy = 7,            // another engine is at work in the folder; nothing was touched
 };
 
 struct EngineOptions

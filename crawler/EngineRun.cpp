@@ -8,6 +8,7 @@
 #include "crawl/RunRecord.h"
 #include "crawl/StopSignals.h"
 #include "report/Report.h"
+#include "report/StagedReportFolder.h"
 
 #include "contract/EngineContract.h"
 #include "platform/EngineLock.h"
@@ -81,6 +82,12 @@ void logTotals(CrawlLog& log, const ReportInput& input)
     }
     log.line(QString::number(input.pagesCrawled) + u" pages crawled, "_s + QString::number(checkedCount(input)) +
              u" links checked" + (parts.isEmpty() ? QString() : u": " + parts.join(u", ")));
+}
+
+QString anotherEngineText(qint64 pid)
+{
+    return u"another crawl engine"_s + (pid > 0 ? u" (process "_s + QString::number(pid) + u')' : QString()) +
+           u" is at work in this folder; only one runs at a time, so this one ends and leaves its files alone";
 }
 
 using RunState = EngineContract::RunProgress::State;
@@ -201,10 +208,19 @@ ExitStatus Run::execute()
     if (log.failure())
         return fail(ExitStatus::FileError, u"cannot write the log: "_s + log.failure()->describe());
 
+    const IoResult<QString> recovered = StagedReportFolder::recover(config.outputDir);
+    if (!recovered.ok())
+        return fail(ExitStatus::FileError, u"cannot write the reports: "_s + recovered.error().describe());
+    if (!recovered.value().isEmpty())
+        log.line(recovered.value());
+
     CrawlStores stores;
     if (const IoStatus opened = stores.open(config.infoStoreDir, config.project.HTMLHelpOutput,
                                             config.project.CreateJavaScriptSearchFacility))
         return fail(ExitStatus::FileError, u"cannot use the engine's store: "_s + opened->describe());
+    if (stores.leftOversRemoved() > 0)
+        log.line(u"Removed "_s + QString::number(stores.leftOversRemoved()) + u" scratch files left in " +
+                 config.infoStoreDir + u" by runs that did not end");
 
     const CurlGlobal curl;
     Crawler crawler(config, options.limits, log, stores, options.checkFragments);
@@ -299,9 +315,14 @@ ExitStatus runEngine(const EngineOptions& options)
 {
     StopSignals::install();
     EngineLock lock;
-    if (const QString problem = lock.acquire(EngineContract::lockFileName()); !problem.isEmpty()) {
-        printError(u"cannot create the lock file: "_s + problem);
-        return ExitStatus::FileError;
+    if (const std::optional<EngineLockRefusal> refused = lock.acquire(EngineContract::lockFileName())) {
+        if (!refused->heldByAnother()) {
+            printError(u"cannot create the lock file: "_s + refused->problem);
+            return ExitStatus::FileError;
+        }
+        // Its log, log pointer, progress file and reports are the other engine's: this one writes none.
+        printError(anotherEngineText(refused->holderPid));
+        return ExitStatus::Busy;
     }
     Run run(options);
     return run.execute();

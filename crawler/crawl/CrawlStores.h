@@ -23,8 +23,15 @@
 class CrawlStores
 {
 public:
-    // Opens the link store, and the word store and the staging folder when asked for.
+    // Opens the link store, and the word store and the staging folder when asked for, once the scratch
+    // files that runs which did not end left in folder are gone. Only one engine works in a folder at a
+    // time (it holds the lock file), so every scratch file there that is not its own is a left-over.
     IoStatus open(const QString& folder, bool stageCopies, bool keepWords);
+    // How many left-overs open() removed.
+    int leftOversRemoved() const { return m_leftOversRemoved; }
+    // Removes the scratch files and folders of earlier runs from folder (links are removed as links);
+    // returns how many there were.
+    static IoResult<int> removeLeftOvers(const QString& folder);
 
     LinkStore links;
     LinkStore fragmentLinks; // links whose fragment is checked, with the fragment, once a page and anchor
@@ -63,4 +70,5 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_staging;
     IoStatus m_copyFailure;
+    int m_leftOversRemoved = 0;
 };

@@ -19,14 +19,15 @@ void logOutputTail(const QByteArray& output, const std::function<void(const QStr
 
 } // namespace
 
-HelpCompileResult compileHelpProject(const QString& program, const QString& folder, const QString& projectFile,
-                                     const QString& chmFile, const std::function<void(const QString&)>& log,
-                                     int timeoutMs)
+HelpCompileResult compileHelpProject(const QString& program, const QString& folder, const QString& shownFolder,
+                                     const QString& projectFile, const QString& chmFile,
+                                     const std::function<void(const QString&)>& log, int timeoutMs)
 {
     HelpCompileResult result;
-    result.chmPath = QDir(folder).absoluteFilePath(chmFile);
+    const QString builtPath = QDir(folder).absoluteFilePath(chmFile);
+    result.chmPath = QDir(shownFolder).absoluteFilePath(chmFile);
     const QString nativeChm = QDir::toNativeSeparators(result.chmPath);
-    const QString nativeProject = QDir::toNativeSeparators(QDir(folder).absoluteFilePath(projectFile));
+    const QString nativeProject = QDir::toNativeSeparators(QDir(shownFolder).absoluteFilePath(projectFile));
     const QFileInfo compiler(program);
     if (program.isEmpty() || !compiler.isFile() || !compiler.isExecutable()) {
         result.statement = u"No HTML Help compiler was run: "_s +
@@ -37,7 +38,7 @@ HelpCompileResult compileHelpProject(const QString& program, const QString& fold
         log(result.statement);
         return result;
     }
-    QFile::remove(result.chmPath);
+    QFile::remove(builtPath);
     const QString executable = compiler.absoluteFilePath();
     log(u"Running the HTML Help compiler: \""_s + QDir::toNativeSeparators(executable) + u"\" \"" + projectFile +
         u"\" in " + QDir::toNativeSeparators(QDir(folder).absolutePath()));
@@ -58,7 +59,7 @@ HelpCompileResult compileHelpProject(const QString& program, const QString& fold
         problem = u"crashed"_s;
     }
     const QByteArray output = process.readAll();
-    const QFileInfo chm(result.chmPath);
+    const QFileInfo chm(builtPath);
     result.built = problem.isEmpty() && chm.isFile() && chm.size() > 0;
     if (result.built) {
         result.statement = u"The compiled HTML Help file was built: "_s + nativeChm + u'.';

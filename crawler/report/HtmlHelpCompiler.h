@@ -18,7 +18,8 @@ struct HelpCompileResult
 
 // Compiles folder/projectFile into folder/chmFile with program, waiting at most timeoutMs. An old
 // compiled file is removed first, so that only a new one counts as built (hhc.exe's exit status
-// says nothing reliable). log gets the command and, when it fails, the compiler's last lines.
-HelpCompileResult compileHelpProject(const QString& program, const QString& folder, const QString& projectFile,
-                                     const QString& chmFile, const std::function<void(const QString&)>& log,
-                                     int timeoutMs = 30 * 60 * 1000);
+// says nothing reliable). log gets the command and, when it fails, the compiler's last lines. The
+// result and its statement name the files in shownFolder, where they are put once written.
+HelpCompileResult compileHelpProject(const QString& program, const QString& folder, const QString& shownFolder,
+                                     const QString& projectFile, const QString& chmFile,
+                                     const std::function<void(const QString&)>& log, int timeoutMs = 30 * 60 * 1000);

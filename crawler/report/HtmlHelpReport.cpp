@@ -74,11 +74,14 @@ public:
             return status;
         if (IoStatus status = writeWholeFileAtomically(path, helpProjectText(facts)))
             return status;
-        input.log(u"HTML Help project written: "_s + QDir::toNativeSeparators(path) + u" with " +
+        input.log(u"HTML Help project written: "_s + QDir::toNativeSeparators(input.shownPath(path)) + u" with " +
                   QString::number(facts.files.size()) + u" copied files in " + copiesFolderName() + u'/');
 
-        const HelpCompileResult compiled = compileHelpProject(input.config->project.HTMLHelpProg, folder, stem + u".hhp",
-                                                              stem + u".chm", input.log);
+        const HelpCompileResult compiled =
+            compileHelpProject(input.config->project.HTMLHelpProg, folder, input.shownPath(folder), stem + u".hhp",
+                               stem + u".chm", input.log);
+        if (!compiled.built)
+            input.removeWithReports << stem + u".chm"; // an old one would pass for this run's
         QString html = u"<p>Local copies of the crawled pages, with the images and style sheets they show, are in "_s
                        u"the folder <a href=\""_s + copiesFolderName() + u"/\">" + copiesFolderName() + u"</a>";
         if (!facts.defaultTopic.isEmpty())
@@ -99,12 +102,10 @@ private:
     // The project's files are named after the project, kept to safe characters.
     static QString stemOf(const EngineConfig& config) { return logNameStem(config.project.ProjectName); }
 
-    // Replaces the copies folder with the copies of this crawl; lists them in files.
-    static IoStatus writeCopies(const QString& reportFolder, ReportInput& input, QStringList& files)
+    // Makes the copies folder of this crawl in folder; lists the copies in files.
+    static IoStatus writeCopies(const QString& folder, ReportInput& input, QStringList& files)
     {
-        QDir copies(reportFolder + u'/' + copiesFolderName());
-        if (copies.exists() && !copies.removeRecursively())
-            return IoError{copies.path(), u"the folder of the last crawl's copies cannot be removed"_s};
+        const QDir copies(folder + u'/' + copiesFolderName());
         if (!QDir().mkpath(copies.path()))
             return IoError{copies.path(), u"the folder of the copies cannot be created"_s};
         input.copiesMade = true;

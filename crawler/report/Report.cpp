@@ -2,7 +2,10 @@
 
 #include "report/LocalCopy.h"
 #include "report/ReportText.h"
+#include "report/StagedReportFolder.h"
 #include "web/PageAnchors.h"
+
+#include "platform/FileTree.h"
 
 #include <QDir>
 
@@ -164,6 +167,13 @@ std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& con
     return writers;
 }
 
+QString ReportInput::shownPath(const QString& path) const
+{
+    if (stagingFolder.isEmpty() || !(path == stagingFolder || path.startsWith(stagingFolder + u'/')))
+        return path;
+    return reportFolder + path.mid(stagingFolder.size());
+}
+
 IoStatus writeReports(const QString& folder, ReportInput& input)
 {
     if (!QDir().mkpath(folder))
@@ -171,11 +181,20 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
     if (!buildLinkIndex(input, input.index))
         return IoError{folder, u"the links found could not be read back from the engine's store"_s};
     input.changes = compareWithLastRun(input, input.index, input.lastRun ? &*input.lastRun : nullptr);
+    StagedReportFolder staged(folder);
+    if (IoStatus status = staged.begin())
+        return status;
+    input.reportFolder = folder;
+    input.stagingFolder = staged.stagingFolder();
     for (const auto& writer : reportWriters(*input.config, input.unfinishedBecause.isEmpty())) {
-        if (IoStatus status = writer->write(folder + u'/' + writer->fileName(*input.config), input))
+        if (IoStatus status = writer->write(input.stagingFolder + u'/' + writer->fileName(*input.config), input)) {
+            removeTree(input.stagingFolder); // the last run's reports stay as they were
             return status;
+        }
     }
-    return std::nullopt;
+    for (const QString& name : std::as_const(input.removeWithReports))
+        staged.removeOnCommit(name);
+    return staged.commit();
 }
 
 qint64 brokenInternalTargets(const ReportInput& input)

@@ -82,6 +82,15 @@ struct ReportInput
     QString copyPathOf(const QUrl& url) const;
 
     std::vector<FurtherReport> furtherReports;
+
+    // The report folder, and the folder the reports are written in until they are all put in place
+    // there together (StagedReportFolder); set by writeReports.
+    QString reportFolder;
+    QString stagingFolder;
+    // A path in the staging folder as it is once the reports are in place, for the log and the reports.
+    QString shownPath(const QString& path) const;
+    // Files of the report folder that this run's reports replace with nothing (their writer made none).
+    QStringList removeWithReports;
 };
 
 ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, CrawlStores& stores, UrlId start);
@@ -105,7 +114,8 @@ std::unique_ptr<ReportWriter> makeHtmlHelpReport();
 std::unique_ptr<ReportWriter> makeSearchReport();
 
 // Creates the folder when missing, indexes the links, compares them with the last run and writes
-// every report into it; stops at the first failure.
+// every report, beside the last run's, then puts them all in place together; stops at the first
+// failure, leaving the last run's reports as they were.
 IoStatus writeReports(const QString& folder, ReportInput& input);
 
 // Writes a JUnit XML file of the checked link targets to path: a test case each, failing when the

@@ -52,8 +52,8 @@ public:
 
         if (IoStatus status = writeWholeFileAtomically(path, searchPageHtml(input.config->project.ProjectName)))
             return status;
-        input.log(u"Search page written: "_s + QDir::toNativeSeparators(path) + u", " + QString::number(pages) +
-                  u" pages indexed");
+        input.log(u"Search page written: "_s + QDir::toNativeSeparators(input.shownPath(path)) + u", " +
+                  QString::number(pages) + u" pages indexed");
         input.furtherReports.push_back(
             {u"Search the site"_s, u"<p><a href=\""_s + searchPageFileName() + u"\">Search the crawled pages</a> (" +
                                        QString::number(pages) + u" pages; titles and text; results lead to " +

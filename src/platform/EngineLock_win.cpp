@@ -6,14 +6,27 @@
 
 using namespace Qt::StringLiterals;
 
-// On Windows an engine holds the lock file by keeping it open without sharing deletion: nobody can
-// remove it while any engine has it open, and the system closes a dead process's handles.
+// On Windows an engine holds the lock file by keeping it open for writing while sharing only reading:
+// no other engine can open it for writing, nobody can remove it while it is open, and the system
+// closes a dead process's handles.
 
 namespace {
 
 std::wstring nativePath(const QString& path)
 {
     return QDir::toNativeSeparators(path).toStdWString();
+}
+
+qint64 readPid(HANDLE handle)
+{
+    char text[24] = {};
+    DWORD read = 0;
+    OVERLAPPED at{};
+    if (!ReadFile(handle, text, sizeof text - 1, &read, &at) || read == 0)
+        return 0;
+    bool ok = false;
+    const qint64 pid = QByteArray(text, int(read)).trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
 }
 
 } // namespace
@@ -23,17 +36,28 @@ EngineLock::~EngineLock()
     release();
 }
 
-QString EngineLock::acquire(const QString& path)
+std::optional<EngineLockRefusal> EngineLock::acquire(const QString& path)
 {
     release();
-    const HANDLE handle = CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return path + u": error "_s + QString::number(GetLastError());
+    const HANDLE handle = CreateFileW(nativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION)
+            return EngineLockRefusal{engineLockHolder(path), {}};
+        return EngineLockRefusal{0, path + u": error "_s + QString::number(error)};
+    }
+    const QByteArray pid = QByteArray::number(qint64(GetCurrentProcessId()));
+    DWORD written = 0;
+    if (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(handle) ||
+        !WriteFile(handle, pid.constData(), DWORD(pid.size()), &written, nullptr)) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        return EngineLockRefusal{0, path + u": error "_s + QString::number(error)};
+    }
     m_handle = reinterpret_cast<qintptr>(handle);
     m_path = path;
-    return {};
+    return std::nullopt;
 }
 
 void EngineLock::release()
@@ -42,7 +66,7 @@ void EngineLock::release()
         return;
     CloseHandle(reinterpret_cast<HANDLE>(m_handle));
     m_handle = -1;
-    // Fails while another engine still has the file open: that one removes it when it leaves.
+    // Fails when another engine has opened it meanwhile: that one removes it when it leaves.
     DeleteFileW(nativePath(m_path).c_str());
 }
 
@@ -64,4 +88,16 @@ EngineLockState clearAbandonedEngineLock(const QString& path)
         // Not removable (a read-only folder) but not held either: its run is over.
         return EngineLockState::Abandoned;
     }
+}
+
+qint64 engineLockHolder(const QString& path)
+{
+    const HANDLE handle =
+        CreateFileW(nativePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return 0;
+    const qint64 pid = readPid(handle);
+    CloseHandle(handle);
+    return pid;
 }

@@ -321,8 +321,9 @@ void TestKswHtmlHelp::compilerRun()
         QVERIFY(log.contains(u"Running the HTML Help compiler: \""_s + QDir::toNativeSeparators(program) +
                              u"\" \"site.hhp\" in "_s + QDir::toNativeSeparators(reportFolder)));
     if (compiler == u"fake") {
+        // It compiles the new project beside the last run's report, which stays until all is written.
         QCOMPARE(readText(harness.path(u"compiler-run.txt"_s)),
-                 u"cwd="_s + reportFolder + u"\narg=site.hhp\n"_s);
+                 u"cwd="_s + reportFolder + u"/.ksw-staging\narg=site.hhp\n"_s);
         if (mode == u"fail")
             QVERIFY(log.contains(u"compiler: error: the project is broken"_s));
     }

@@ -28,7 +28,7 @@ private Q_SLOTS:
     void failureSaysWhyWithoutSummary_data();
     void failureSaysWhyWithoutSummary();
     void sigtermStopsTheCrawl();
-    void concurrentEnginesKeepTheLockUntilTheLastEnds();
+    void aSecondEngineLeavesTheFirstAlone();
     void crawledTextCannotForgeTheSummary();
     void junitFileAndExitStatus_data();
     void junitFileAndExitStatus();
@@ -226,7 +226,7 @@ void TestKswRun::sigtermStopsTheCrawl()
     QCOMPARE(progress->reason, u"it was stopped by SIGTERM"_s);
 }
 
-void TestKswRun::concurrentEnginesKeepTheLockUntilTheLastEnds()
+void TestKswRun::aSecondEngineLeavesTheFirstAlone()
 {
     SiteServer site;
     QVERIFY(site.listen());
@@ -245,9 +245,15 @@ void TestKswRun::concurrentEnginesKeepTheLockUntilTheLastEnds()
     harness.settings.ProjectName = u"site"_s;
     const std::unique_ptr<QProcess> slowEngine = harness.start();
     QTRY_VERIFY_WITH_TIMEOUT(site.count("/slow") == 1, 20'000);
+    // One engine at a time in a folder, whatever its project: the second ends at once and touches
+    // nothing of the first one's.
     harness.settings.ProjectName = u"quick"_s;
-    QCOMPARE(harness.run().exitCode, 0);
-    QVERIFY2(harness.lockExists(), "the engine that finished first removed the lock of the one still running");
+    const EngineHarness::Result refused = harness.run();
+    QCOMPARE(refused.exitCode, 7);
+    QVERIFY2(refused.errors.contains("is at work in this folder"), refused.errors.constData());
+    QVERIFY2(harness.lockExists(), "the engine that was refused removed the lock of the one still running");
+    QVERIFY(!QFileInfo::exists(harness.path(u"Reports/quick"_s)));
+    QCOMPARE(site.count("/quick"), 0);
     QCOMPARE(EngineHarness::waitFor(*slowEngine).exitCode, 0);
     QVERIFY(!harness.lockExists());
 

@@ -51,7 +51,7 @@ void TestRunMonitor::pollsWhileAnEngineHoldsTheLockFile()
     RunMonitor monitor(m_lock);
     QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
     EngineLock engine;
-    QCOMPARE(engine.acquire(m_lock), QString());
+    QVERIFY(!engine.acquire(m_lock));
 
     monitor.arm();
     monitor.tick();
@@ -115,7 +115,7 @@ void TestRunMonitor::folderNamedLikeTheLockFileCountsAsAbsent()
 void TestRunMonitor::stopKeepsTheInterval()
 {
     EngineLock engine;
-    QCOMPARE(engine.acquire(m_lock), QString());
+    QVERIFY(!engine.acquire(m_lock));
     RunMonitor monitor(m_lock);
     monitor.arm();
     monitor.tick();

@@ -4,7 +4,8 @@
 // fake-engine.hold is there it "runs": it holds the lock file KSW.lok as the engine does and
 // publishes a progress snapshot every 50 ms with a page more each time, until the test removes
 // fake-engine.hold (it then completes) or SIGTERM arrives (it then stops, unless a file
-// fake-engine.deaf is there, which makes it ignore the signal). It gives up after a minute. A
+// fake-engine.deaf is there, which makes it ignore the signal). While a file fake-engine.mute is
+// there it publishes nothing, as a stopped or hung engine. It gives up after a minute. A
 // completed run leaves a log with the summary sentence of a crawl of 3 seconds.
 #include "contract/EngineContract.h"
 #include "contract/RunProgress.h"
@@ -54,8 +55,8 @@ int main(int argc, char* argv[])
     std::signal(SIGTERM, QFile::exists(QStringLiteral("fake-engine.deaf")) ? SIG_IGN : onTerm);
 
     EngineLock lock;
-    if (!lock.acquire(QStringLiteral("KSW.lok")).isEmpty())
-        return 3;
+    if (lock.acquire(QStringLiteral("KSW.lok")))
+        return 7;
     EngineContract::RunProgress progress;
     progress.pid = QCoreApplication::applicationPid();
     QElapsedTimer clock;
@@ -68,7 +69,8 @@ int main(int argc, char* argv[])
         ++progress.pagesCrawled;
         progress.linksChecked += 3;
         progress.urlsWaiting = 10;
-        publish();
+        if (!QFile::exists(QStringLiteral("fake-engine.mute")))
+            publish();
         QThread::msleep(50);
     }
     progress.urlsWaiting = 0;
