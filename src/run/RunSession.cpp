@@ -6,6 +6,7 @@
 #include "run/LogSummary.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,8 @@ void RunSession::begin(qint64 pid)
     m_stopRequested = false;
     m_forced = false;
     m_progress.reset();
+    m_lastNews = QDateTime::currentDateTime();
+    m_sinceNews.start();
     m_graceTimer.stop();
     m_progressTimer.start();
 }
@@ -66,27 +69,49 @@ void RunSession::pollProgress()
 {
     if (!isActive())
         return;
+    const QString lock = EngineContract::lockFilePath(m_workFolder);
+    if (const qint64 holder = engineLockHolder(lock); holder > 0 && holder != m_pid) {
+        Q_EMIT lockTakenByAnother(holder);
+        return;
+    }
+    if (readSnapshot()) {
+        m_lastNews = QDateTime::currentDateTime();
+        m_sinceNews.restart();
+        Q_EMIT progressChanged(*m_progress);
+    } else if (m_sinceNews.elapsed() >= m_stallNoticeMs && QFileInfo(lock).isFile()) {
+        Q_EMIT progressStalled(m_lastNews);
+    }
+}
+
+bool RunSession::readSnapshot()
+{
     const std::optional<EngineContract::RunProgress> read =
         EngineContract::readProgressFile(EngineContract::progressFilePath(m_workFolder));
     // Another engine's snapshot, or one left from an earlier run, is not this run's.
     if (!read || read->pid != m_pid)
-        return;
+        return false;
     const bool changed = !m_progress || m_progress->elapsedMs != read->elapsedMs || m_progress->state != read->state;
     m_progress = read;
-    if (changed)
-        Q_EMIT progressChanged(*m_progress);
+    return changed;
 }
 
 QString RunSession::end(bool lockAbandoned)
 {
-    if (isActive())
-        pollProgress(); // the engine's last snapshot, written as it left
+    if (isActive() && readSnapshot()) // the engine's last snapshot, written as it left
+        Q_EMIT progressChanged(*m_progress);
     m_progressTimer.stop();
     m_graceTimer.stop();
     const RunEnd how = m_forced ? RunEnd::Forced : lockAbandoned ? RunEnd::Abandoned : RunEnd::LockRemoved;
     const QString text = runEndText(readLatestLogTail(), m_progress, how);
     m_pid = 0;
     return text;
+}
+
+void RunSession::drop()
+{
+    m_progressTimer.stop();
+    m_graceTimer.stop();
+    m_pid = 0;
 }
 
 QString readLatestLogTail()

@@ -138,6 +138,8 @@ void MainWindow::connectControls()
     connect(&m_monitor, &RunMonitor::engineFinished, this, &MainWindow::EnableJobButtons);
     connect(&m_monitor, &RunMonitor::engineFinished, this, &MainWindow::runEnded);
     connect(&m_session, &RunSession::progressChanged, this, &MainWindow::showRunProgress);
+    connect(&m_session, &RunSession::progressStalled, this, &MainWindow::showRunStalled);
+    connect(&m_session, &RunSession::lockTakenByAnother, this, &MainWindow::runTakenOver);
 
     connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, &MainWindow::openMenuBar);
 }

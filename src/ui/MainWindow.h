@@ -2,6 +2,7 @@
 
 #include "platform/AppFolders.h"
 #include "platform/Desktop.h"
+#include "platform/EngineLock.h"
 #include "platform/IoError.h"
 #include "run/RunMonitor.h"
 #include "run/RunSession.h"
@@ -92,9 +93,12 @@ private:
     // The run's part of the window (MainWindowRun.cpp).
     void setRunGoing(bool going);
     void showRunProgress(const EngineContract::RunProgress& progress);
+    void showRunStalled(const QDateTime& lastNews);
+    void runTakenOver(qint64 otherPid);
     void runEnded();
+    bool checkNoEngineAtWork();
     // A lock file left by an engine that died is removed at start-up and before Run.
-    void clearLeftOverLock(bool atStartUp);
+    EngineLockState clearLeftOverLock(bool atStartUp);
     // The project name as a usable file and folder name; warns and returns false when it is not.
     bool checkProjectName(const QString& purpose);
 

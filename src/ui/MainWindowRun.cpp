@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,8 @@ void MainWindow::runCommand()
     }
     if (!checkProjectName(u"The project cannot be run"_s))
         return;
+    if (!checkNoEngineAtWork())
+        return;
     const QString name = m_ui.TextProjectName->text();
     if (const IoStatus status = createReportFolder(m_folders.workFolder, name)) {
         warn(u"The report folder could not be created.\n"_s + status->describe());
@@ -42,8 +45,9 @@ void MainWindow::runCommand()
                                    u" with these options?\r\nNote that existing files in the Reports folder for this "
                                    u"project may be overwritten!"))
         return;
+    if (!checkNoEngineAtWork()) // the question may have waited a long time for its answer
+        return;
 
-    clearLeftOverLock(false);
     DisableJobButtons();
     m_monitor.arm();
     const IoResult<qint64> started = startEngine(m_folders.engineFolder, name);
@@ -92,6 +96,44 @@ void MainWindow::showRunProgress(const EngineContract::RunProgress& progress)
         m_ui.LabelRunStatus->setText(runProgressText(progress));
 }
 
+void MainWindow::showRunStalled(const QDateTime& lastNews)
+{
+    if (m_runGoing && !m_session.stopRequested())
+        m_ui.LabelRunStatus->setText(u"The engine has not reported progress since "_s +
+                                     QLocale().toString(lastNews.time(), QLocale::LongFormat) +
+                                     u"; it may be stuck. Stop Run ends it.");
+}
+
+void MainWindow::runTakenOver(qint64 otherPid)
+{
+    if (!m_session.isActive())
+        return;
+    const bool started = m_session.progress().has_value();
+    m_session.drop();
+    m_monitor.stop();
+    EnableJobButtons();
+    setRunGoing(false);
+    m_ui.LabelRunStatus->setText(
+        (started
+             ? u"This run's engine has ended, and another crawl engine (process %1) is at work in this folder now."_s
+             : u"The crawl did not start: another crawl engine (process %1) is at work in this folder."_s)
+            .arg(otherPid));
+}
+
+// Whether the work folder is free for an engine; when another process's engine holds it, says so.
+// A lock file that no engine holds is cleared on the way, as at start-up.
+bool MainWindow::checkNoEngineAtWork()
+{
+    const QString lock = EngineContract::lockFilePath(m_folders.workFolder);
+    if (clearLeftOverLock(false) != EngineLockState::Held)
+        return true;
+    const qint64 pid = engineLockHolder(lock);
+    warn(u"Another crawl engine"_s + (pid > 0 ? u" (process "_s + QString::number(pid) + u')' : QString()) +
+         u" is at work in this folder, and only one runs at a time. Wait until it has finished, or stop it, "
+         u"then run again.");
+    return false;
+}
+
 void MainWindow::runEnded()
 {
     const bool abandoned = m_monitor.lastRunAbandoned();
@@ -108,10 +150,11 @@ void MainWindow::runEnded()
         warn(u"The crawl engine stopped without finishing. The log so far is in View Log."_s);
 }
 
-void MainWindow::clearLeftOverLock(bool atStartUp)
+EngineLockState MainWindow::clearLeftOverLock(bool atStartUp)
 {
     const QString lock = EngineContract::lockFilePath(m_folders.workFolder);
-    switch (clearAbandonedEngineLock(lock)) {
+    const EngineLockState state = clearAbandonedEngineLock(lock);
+    switch (state) {
     case EngineLockState::Abandoned:
         m_ui.LabelRunStatus->setText(
             u"A lock file left by a crawl engine that stopped without finishing was removed; the log of that run is in View Log."_s);
@@ -123,4 +166,5 @@ void MainWindow::clearLeftOverLock(bool atStartUp)
     case EngineLockState::Absent:
         break;
     }
+    return state;
 }

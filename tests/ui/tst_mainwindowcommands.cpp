@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "platform/EngineLock.h"
 #include "settings/ProjectFileWriter.h"
 
 #include <QCheckBox>
@@ -38,6 +39,9 @@ private Q_SLOTS:
     void deadEngineGivesTheWindowBack();
     void engineDeafToStopIsEnded();
     void leftOverLockIsClearedAtStartUp();
+    void runIsRefusedWhileAnotherEngineWorks();
+    void runTakenOverByAnotherEngineEnds();
+    void stalledEngineIsSaidAndStopStillEndsIt();
     void missingEngineIsReportedAndButtonsComeBack();
     void viewOutputOpensTheReportFolder();
     void webCommandsOpenTheirAddresses();
@@ -96,6 +100,7 @@ void TestMainWindowCommands::saveRefusesUnusableNames_data()
     QTest::newRow("climbs out") << u"../x"_s;
     QTest::newRow("question mark") << u"what?"_s;
     QTest::newRow("dot dot") << u".."_s;
+    QTest::newRow("empty") << QString(); // the report folder would be Reports itself
 }
 
 void TestMainWindowCommands::saveRefusesUnusableNames()
@@ -336,6 +341,72 @@ void TestMainWindowCommands::leftOverLockIsClearedAtStartUp()
     MainWindow window(app.path());
     QVERIFY(!QFile::exists(app.filePath(u"KSW.lok"_s)));
     QVERIFY(window.controls().LabelRunStatus->text().contains(u"was removed"_s));
+}
+
+void TestMainWindowCommands::runIsRefusedWhileAnotherEngineWorks()
+{
+    MainWindowFixture f;
+    installFakeEngine(f, true);
+    fillRunnableProject(f, u"shop"_s);
+    EngineLock other; // another process's engine, as far as this window can tell
+    QVERIFY(!other.acquire(f.path(u"KSW.lok"_s)));
+
+    f.ui().CommandRunJob->click();
+    QCOMPARE(f.boxes.size(), std::size_t(1));
+    QCOMPARE(f.boxes[0].icon, QMessageBox::Warning);
+    QVERIFY2(f.boxes[0].text.startsWith(u"Another crawl engine (process "_s +
+                                        QString::number(QCoreApplication::applicationPid()) + u") is at work"),
+             qPrintable(f.boxes[0].text));
+    QVERIFY(!QFile::exists(f.path(u"shop.ini"_s)));
+    QVERIFY(!QFile::exists(f.path(u"fake-engine.out"_s)));
+    QVERIFY(!f.window->isRunGoing());
+
+    // Once it has left, the same command runs.
+    other.release();
+    f.ui().CommandRunJob->click();
+    QTRY_VERIFY(QFile::exists(f.path(u"fake-engine.out"_s)));
+    QVERIFY(f.window->isRunGoing());
+}
+
+void TestMainWindowCommands::runTakenOverByAnotherEngineEnds()
+{
+    // This run's engine ends at once without a lock; another engine then holds the folder. The window
+    // does not take that one's run for its own.
+    MainWindowFixture f;
+    installFakeEngine(f, false);
+    fillRunnableProject(f, u"shop"_s);
+    f.ui().CommandRunJob->click();
+    QTRY_VERIFY(QFile::exists(f.path(u"fake-engine.out"_s)));
+    QVERIFY(f.window->isRunGoing());
+    EngineLock other;
+    QVERIFY(!other.acquire(f.path(u"KSW.lok"_s)));
+
+    QTRY_VERIFY(!f.window->isRunGoing());
+    QVERIFY(!f.window->runMonitor().isActive());
+    QCOMPARE(f.ui().LabelRunStatus->text(),
+             u"The crawl did not start: another crawl engine (process %1) is at work in this folder."_s.arg(
+                 QCoreApplication::applicationPid()));
+    for (QPushButton* button : f.ui().jobButtons())
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+}
+
+void TestMainWindowCommands::stalledEngineIsSaidAndStopStillEndsIt()
+{
+    MainWindowFixture f;
+    installFakeEngine(f, true);
+    fillRunnableProject(f, u"shop"_s);
+    f.window->runSession().setStallNoticeMs(300);
+    f.ui().CommandRunJob->click();
+    QTRY_VERIFY(f.ui().LabelRunStatus->text().startsWith(u"Crawling: "_s));
+
+    writeFile(f.path(u"fake-engine.mute"_s), {}); // holds the lock, publishes nothing more
+    QTRY_VERIFY(f.ui().LabelRunStatus->text().startsWith(u"The engine has not reported progress since "_s));
+    QVERIFY(f.ui().LabelRunStatus->text().endsWith(u"; it may be stuck. Stop Run ends it."_s));
+    QVERIFY(f.ui().CommandStopRun->isEnabled());
+
+    f.ui().MenuStopRun->trigger();
+    QTRY_VERIFY(!f.window->runMonitor().isActive());
+    QCOMPARE(f.ui().LabelRunStatus->text(), u"The crawl did not complete: it was stopped by SIGTERM"_s);
 }
 
 void TestMainWindowCommands::missingEngineIsReportedAndButtonsComeBack()
