@@ -90,6 +90,14 @@ QStringList missingHelpFiles(const EngineHarness& harness)
     return missing;
 }
 
+// What a look at the report folder sees: its entries, hidden ones too, and how many copies are in
+// site/. It changes as soon as a run begins to write its reports there.
+QStringList reportFolderLook(const QString& folder)
+{
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    return QDir(folder).entryList(all) << QString::number(QDir(folder + u"site"_s).entryList(all).size());
+}
+
 QStringList scratchLeftIn(const QString& folder)
 {
     return QDir(folder).entryList({u"copies-*"_s, u"*.tmp"_s}, QDir::AllEntries | QDir::Hidden);
@@ -182,7 +190,7 @@ void TestKswWorkFolder::oneEngineAtATime()
 
 void TestKswWorkFolder::killedWhileWritingReportsKeepsAWholeReport_data()
 {
-    QTest::addColumn<int>("afterMs"); // after the new reports' staging folder appears
+    QTest::addColumn<int>("afterMs"); // after the engine begins to write in the report folder
     QTest::newRow("as the reports begin") << 0;
     QTest::newRow("among the copies") << 30;
     QTest::newRow("later") << 120;
@@ -205,11 +213,13 @@ void TestKswWorkFolder::killedWhileWritingReportsKeepsAWholeReport()
     // The next crawl meets the pages in the other order, so its copies have other names; it is killed
     // while it writes its reports.
     serveSite(site, 600, true);
+    const QString reports = harness.path(ReportFolder);
+    const QStringList lastReports = reportFolderLook(reports);
     const std::unique_ptr<QProcess> engine = harness.start();
-    const QString staging = harness.path(ReportFolder + u".ksw-staging"_s);
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(staging) && engine->state() == QProcess::Running && waited.elapsed() < 60'000) {
+    while (reportFolderLook(reports) == lastReports && engine->state() == QProcess::Running &&
+           waited.elapsed() < 60'000) {
         QCoreApplication::processEvents();
         QThread::usleep(200);
     }
@@ -227,7 +237,7 @@ void TestKswWorkFolder::killedWhileWritingReportsKeepsAWholeReport()
     if (killed)
         QVERIFY(harness.logText().contains(u"scratch files left"_s));
     QCOMPARE(scratchLeftIn(harness.path(u"InformationStores"_s)), QStringList());
-    QVERIFY(!QFileInfo::exists(staging));
+    QVERIFY(!QFileInfo::exists(reports + u".ksw-staging"_s));
     QCOMPARE(missingHelpFiles(harness), QStringList());
     QVERIFY(harness.report(u"site.hhc"_s) != firstContents);
 }
