@@ -13,9 +13,12 @@
 #include <curl/curl.h>
 
 #include <memory>
-
 #include <unordered_set>
 #include <vector>
+
+using namespace Qt::StringLiterals;
+
+static_assert(MaxHeaderBytes <= CURL_MAX_HTTP_HEADER, "a header line that libcurl refuses must be over the limit too");
 
 struct Fetcher::Transfer
 {
@@ -29,6 +32,9 @@ struct Fetcher::Transfer
     std::unique_ptr<QFile> file; // opened at the first body byte that is saved
     qint64 savedBytes = 0;
     bool mayBeBlocked = false; // the answer's status is one a bot protection answers with
+    qsizetype headerBytes = 0; // of every answer the transfer read
+    bool inHeaders = true;     // between an answer's status line and the blank line after its headers
+    bool headerTooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -63,7 +69,13 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     // Read in place: only the few headers the crawl uses are copied.
     const QByteArrayView line(data, qsizetype(size * count));
     FetchResult& r = transfer->result;
+    transfer->headerBytes += line.size();
+    if (transfer->headerBytes > MaxHeaderBytes) {
+        transfer->headerTooLarge = true;
+        return 0; // ends the transfer
+    }
     if (line.startsWith("HTTP/")) {
+        transfer->inHeaders = true;
         // A new response (after 100 Continue, or after a redirect libcurl followed): start afresh.
         r.contentType.clear();
         r.charset.clear();
@@ -79,6 +91,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         transfer->mayBeBlocked = mayBeBlocked(status);
         return size * count;
     }
+    if (line == "\r\n" || line == "\n")
+        transfer->inHeaders = false; // the blank line that ends them
     if (transfer->mayBeBlocked && r.markHeaders.size() + line.size() <= BlockedAnswerHeaderBytes)
         r.markHeaders += line;
     const qsizetype colon = line.indexOf(':');
@@ -159,6 +173,16 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     }
     r.body.append(data, bytes);
     return size * count;
+}
+
+FetchOutcome outcomeOf(const Fetcher::Transfer& transfer, CURLcode code)
+{
+    if (code == CURLE_OK || transfer.result.truncated)
+        return FetchOutcome::Answered;
+    // libcurl refuses a header line longer than its limit as if memory had run out.
+    if (transfer.headerTooLarge || (code == CURLE_OUT_OF_MEMORY && transfer.inHeaders))
+        return FetchOutcome::HeaderTooLarge;
+    return FetchOutcome::OtherFailure;
 }
 
 // How long the transfer took, and the body's size: as the server announced it, else as it came when
@@ -289,15 +313,20 @@ void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::fu
         CURL* easy = message->easy_handle;
         Transfer* transfer = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        const CURLcode code = message->data.result;
+        const FetchOutcome outcome = outcomeOf(*transfer, code);
         FetchResult result = std::move(transfer->result);
         if (transfer->file && !result.saveFailure)
             result.saveFailure = writeFully(*transfer->file, {}, true); // what the file still buffers
-        result.transportCode = int(message->data.result);
-        if (result.transportCode != CURLE_OK)
+        result.outcome = outcome;
+        result.transportCode = int(code);
+        if (outcome == FetchOutcome::HeaderTooLarge)
             result.transportError =
-                QString::fromUtf8(transfer->error[0] ? transfer->error : curl_easy_strerror(message->data.result));
-        long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+                u"the answer's headers are larger than "_s + QString::number(MaxHeaderBytes / 1024) + u" KiB";
+        else if (code != CURLE_OK)
+            result.transportError = QString::fromUtf8(transfer->error[0] ? transfer->error : curl_easy_strerror(code));
         result.status = status;
         noteTimeAndSize(*transfer, result);
         const char* address = nullptr;

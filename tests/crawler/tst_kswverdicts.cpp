@@ -1,8 +1,8 @@
 // Verdicts a user can trust: answers that say "wait" are waited for and asked again, answers from bot
 // protection are blocked rather than broken, failures that pass are checked once more at the end, a
-// link's #fragment is looked for on its page, and a host is spared as asked. Each row of the table is
-// an answer (or a run of answers) of one site crawled once, with the category the link must get and
-// the number of requests the server must have seen for it.
+// link's #fragment is looked for on its page, a host is spared as asked, and an answer's oversized
+// headers are named. Each row of the main table is an answer (or a run of answers) of one site crawled
+// once, with the category the link must get and the number of requests the server must have seen for it.
 #include "EngineHarness.h"
 #include "SiteServer.h"
 
@@ -14,6 +14,8 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(SiteResponse)
 
 class TestKswVerdicts : public QObject
 {
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void fragmentCheckCanBeTurnedOff();
     void hostIsSparedByTheServersClock_data();
     void hostIsSparedByTheServersClock();
+    void oversizedHeadersAreNamed_data();
+    void oversizedHeadersAreNamed();
 
 private:
     SiteServer m_site;
@@ -222,6 +226,48 @@ void TestKswVerdicts::hostIsSparedByTheServersClock()
                  qPrintable(QString::fromLatin1(requests.at(i).target) + u" came "_s + QString::number(gapNs / 1e6) +
                             u" ms after the request before it"));
     }
+}
+
+void TestKswVerdicts::oversizedHeadersAreNamed_data()
+{
+    QTest::addColumn<SiteResponse>("answer");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("detail");
+    const QString tooLarge = u"the answer's headers are larger than 100 KiB"_s;
+    const auto manyHeaders = [](int count) {
+        SiteResponse response = SiteResponse::html("<title>Many headers</title>");
+        for (int i = 0; i < count; ++i)
+            response.header("X-Header-" + QByteArray::number(i), QByteArray(80, 'h'));
+        return response;
+    };
+    QTest::newRow("10 MB header line")
+        << SiteResponse::html("<title>Big</title>").header("X-Big", QByteArray(10'000'000, 'b')) << u"failed"_s
+        << tooLarge;
+    QTest::newRow("1 MB Location") << SiteResponse::redirect("/" + QByteArray(1'000'000, 'l')) << u"failed"_s
+                                   << tooLarge;
+    // Lines that each pass, together over the limit.
+    QTest::newRow("1,200 header lines of 100 bytes") << manyHeaders(1'200) << u"failed"_s << tooLarge;
+    QTest::newRow("900 header lines of 100 bytes are read") << manyHeaders(900) << u"ok"_s << QString();
+}
+
+void TestKswVerdicts::oversizedHeadersAreNamed()
+{
+    QFETCH(SiteResponse, answer);
+    QFETCH(QString, category);
+    QFETCH(QString, detail);
+    SiteServer site;
+    QVERIFY(site.listen());
+    site.page("/", linksPage({"/headers"}));
+    site.route("/headers", answer);
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.writeProject();
+    QCOMPARE(harness.run().exitCode, 0);
+    const QStringList row = harness.linkRow(site.url(u"/headers"_s));
+    QVERIFY2(row.size() > 4, qPrintable(harness.report(u"links.csv"_s)));
+    QCOMPARE(row.at(3), category);
+    QCOMPARE(row.at(4), detail);
+    QCOMPARE(site.count("/headers"), 1); // such a failure does not pass: not asked again
 }
 
 QTEST_GUILESS_MAIN(TestKswVerdicts)
