@@ -175,13 +175,17 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-FetchOutcome outcomeOf(const Fetcher::Transfer& transfer, CURLcode code)
+FetchOutcome outcomeOf(const Fetcher::Transfer& transfer, CURLcode code, long status)
 {
     if (code == CURLE_OK || transfer.result.truncated)
         return FetchOutcome::Answered;
     // libcurl refuses a header line longer than its limit as if memory had run out.
     if (transfer.headerTooLarge || (code == CURLE_OUT_OF_MEMORY && transfer.inHeaders))
         return FetchOutcome::HeaderTooLarge;
+    if (code == CURLE_TOO_MANY_REDIRECTS)
+        return FetchOutcome::TooManyRedirects;
+    if ((code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT) && status >= 300 && status < 400)
+        return FetchOutcome::RedirectNotFollowed;
     return FetchOutcome::OtherFailure;
 }
 
@@ -316,7 +320,7 @@ void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::fu
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         const CURLcode code = message->data.result;
-        const FetchOutcome outcome = outcomeOf(*transfer, code);
+        const FetchOutcome outcome = outcomeOf(*transfer, code, status);
         FetchResult result = std::move(transfer->result);
         if (transfer->file && !result.saveFailure)
             result.saveFailure = writeFully(*transfer->file, {}, true); // what the file still buffers

@@ -32,6 +32,8 @@ enum class FetchOutcome : quint8
 {
     Answered,            // an answer came (its body may have been cut: see FetchResult::truncated)
     HeaderTooLarge,      // the answer's headers passed MaxHeaderBytes
+    TooManyRedirects,    // the redirects that libcurl follows went past the request's maxRedirects
+    RedirectNotFollowed, // one of those redirects led to an address that is not an http or https URL
     OtherFailure,        // any other failure: transportCode says which
 };
 
