@@ -2,6 +2,7 @@
 
 #include "web/AsciiBytes.h"
 #include "web/BlockedAnswer.h"
+#include "web/ConnectionSockets.h"
 #include "web/LocalAddress.h"
 #include "web/MediaType.h"
 
@@ -35,6 +36,9 @@ struct Fetcher::Transfer
     qsizetype headerBytes = 0; // of every answer the transfer read
     bool inHeaders = true;     // between an answer's status line and the blank line after its headers
     bool headerTooLarge = false;
+    ConnectionSockets* sockets = nullptr;
+    long connections = 0;           // new connections the transfer made so far
+    bool spoiledConnection = false; // the connection it was given held bytes no request asked for
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -49,6 +53,7 @@ struct Fetcher::Private
     QHash<QByteArray, bool> localHosts;
     // Takes the Accept-Encoding header out of a request while keeping libcurl's decoding on.
     curl_slist* noAcceptEncoding = curl_slist_append(nullptr, "Accept-Encoding:");
+    ConnectionSockets sockets;
     int active = 0;
 };
 
@@ -175,6 +180,26 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+// Called when the transfer has its connection, before its request goes out. A reused connection that
+// is readable holds bytes no request asked for (the rest of an answer that went on past its length, a
+// body sent to HEAD), or the server closed it: a request sent on it would read them as its answer.
+// The transfer ends here, and poll() starts it again on a new connection. A new connection is not
+// looked at: what it holds is the answer.
+int onConnectionReady(void* user, char* primaryIp, char* localIp, int primaryPort, int localPort)
+{
+    auto* transfer = static_cast<Fetcher::Transfer*>(user);
+    long connections = 0;
+    curl_easy_getinfo(transfer->easy, CURLINFO_NUM_CONNECTS, &connections);
+    if (connections > transfer->connections) {
+        transfer->connections = connections;
+        return CURL_PREREQFUNC_OK;
+    }
+    if (!transfer->sockets->holdsUnreadBytes(localIp, localPort, primaryIp, primaryPort))
+        return CURL_PREREQFUNC_OK;
+    transfer->spoiledConnection = true;
+    return CURL_PREREQFUNC_ABORT;
+}
+
 FetchOutcome outcomeOf(const Fetcher::Transfer& transfer, CURLcode code, long status)
 {
     if (code == CURLE_OK || transfer.result.truncated)
@@ -260,6 +285,7 @@ void Fetcher::start(const FetchRequest& request)
     transfer->head = request.head;
     transfer->saveTo = request.saveTo;
     transfer->result.saveTo = request.saveTo;
+    transfer->sockets = &d->sockets;
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
@@ -286,6 +312,9 @@ void Fetcher::start(const FetchRequest& request)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
+    d->sockets.watch(easy);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnectionReady);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer);
     if (request.head)
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     curl_multi_add_handle(d->multi, easy);
@@ -317,6 +346,16 @@ void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::fu
         CURL* easy = message->easy_handle;
         Transfer* transfer = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        if (transfer->spoiledConnection) {
+            // Ended before its request went out (onConnectionReady): again, on a connection of its own.
+            curl_multi_remove_handle(d->multi, easy);
+            transfer->spoiledConnection = false;
+            transfer->error[0] = 0;
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, nullptr); // new connections only: nothing to look at
+            curl_multi_add_handle(d->multi, easy);
+            continue;
+        }
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         const CURLcode code = message->data.result;

@@ -64,7 +64,8 @@ struct FetchResult
 // HTTP and HTTPS over libcurl's multi interface: many transfers on one thread, connections reused,
 // a per-host connection limit, connect and transfer timeouts, compressed bodies from servers that are
 // not local, and caps on the headers read and the body kept. Only http and https are ever spoken,
-// redirects included.
+// redirects included. A kept-alive connection that holds bytes no request asked for (an answer that
+// went on past its length, a body sent to HEAD) is not reused: the request goes on a new connection.
 class Fetcher
 {
 public:
