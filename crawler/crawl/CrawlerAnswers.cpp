@@ -65,8 +65,12 @@ void Crawler::handleRobots(int index, const FetchResult& result)
     const QString where = QString::fromLatin1(origin.url) + u"/robots.txt";
     QString note;
     if (!result.answered()) {
-        if (result.transportCode == 47 /* CURLE_TOO_MANY_REDIRECTS */) {
+        // Redirects that cannot be followed leave no robots.txt to read: it is unavailable, as when
+        // missing, and allows all.
+        if (result.outcome == FetchOutcome::TooManyRedirects) {
             note = u"more than 5 redirects, taken as no robots.txt"_s;
+        } else if (result.outcome == FetchOutcome::RedirectNotFollowed) {
+            note = u"redirect to an address that is not an http or https URL, taken as no robots.txt"_s;
         } else {
             // The server cannot be reached: its URLs get the same failure without another try.
             origin.failure = categoryOfTransportError(result.transportCode);

@@ -2,6 +2,7 @@
 
 #include "web/AsciiBytes.h"
 #include "web/BlockedAnswer.h"
+#include "web/ConnectionSockets.h"
 #include "web/LocalAddress.h"
 #include "web/MediaType.h"
 
@@ -13,9 +14,12 @@
 #include <curl/curl.h>
 
 #include <memory>
-
 #include <unordered_set>
 #include <vector>
+
+using namespace Qt::StringLiterals;
+
+static_assert(MaxHeaderBytes <= CURL_MAX_HTTP_HEADER, "a header line that libcurl refuses must be over the limit too");
 
 struct Fetcher::Transfer
 {
@@ -29,6 +33,12 @@ struct Fetcher::Transfer
     std::unique_ptr<QFile> file; // opened at the first body byte that is saved
     qint64 savedBytes = 0;
     bool mayBeBlocked = false; // the answer's status is one a bot protection answers with
+    qsizetype headerBytes = 0; // of every answer the transfer read
+    bool inHeaders = true;     // between an answer's status line and the blank line after its headers
+    bool headerTooLarge = false;
+    ConnectionSockets* sockets = nullptr;
+    long connections = 0;           // new connections the transfer made so far
+    bool spoiledConnection = false; // the connection it was given held bytes no request asked for
     char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -43,6 +53,7 @@ struct Fetcher::Private
     QHash<QByteArray, bool> localHosts;
     // Takes the Accept-Encoding header out of a request while keeping libcurl's decoding on.
     curl_slist* noAcceptEncoding = curl_slist_append(nullptr, "Accept-Encoding:");
+    ConnectionSockets sockets;
     int active = 0;
 };
 
@@ -63,7 +74,13 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     // Read in place: only the few headers the crawl uses are copied.
     const QByteArrayView line(data, qsizetype(size * count));
     FetchResult& r = transfer->result;
+    transfer->headerBytes += line.size();
+    if (transfer->headerBytes > MaxHeaderBytes) {
+        transfer->headerTooLarge = true;
+        return 0; // ends the transfer
+    }
     if (line.startsWith("HTTP/")) {
+        transfer->inHeaders = true;
         // A new response (after 100 Continue, or after a redirect libcurl followed): start afresh.
         r.contentType.clear();
         r.charset.clear();
@@ -79,6 +96,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         transfer->mayBeBlocked = mayBeBlocked(status);
         return size * count;
     }
+    if (line == "\r\n" || line == "\n")
+        transfer->inHeaders = false; // the blank line that ends them
     if (transfer->mayBeBlocked && r.markHeaders.size() + line.size() <= BlockedAnswerHeaderBytes)
         r.markHeaders += line;
     const qsizetype colon = line.indexOf(':');
@@ -161,6 +180,40 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+// Called when the transfer has its connection, before its request goes out. A reused connection that
+// is readable holds bytes no request asked for (the rest of an answer that went on past its length, a
+// body sent to HEAD), or the server closed it: a request sent on it would read them as its answer.
+// The transfer ends here, and poll() starts it again on a new connection. A new connection is not
+// looked at: what it holds is the answer.
+int onConnectionReady(void* user, char* primaryIp, char* localIp, int primaryPort, int localPort)
+{
+    auto* transfer = static_cast<Fetcher::Transfer*>(user);
+    long connections = 0;
+    curl_easy_getinfo(transfer->easy, CURLINFO_NUM_CONNECTS, &connections);
+    if (connections > transfer->connections) {
+        transfer->connections = connections;
+        return CURL_PREREQFUNC_OK;
+    }
+    if (!transfer->sockets->holdsUnreadBytes(localIp, localPort, primaryIp, primaryPort))
+        return CURL_PREREQFUNC_OK;
+    transfer->spoiledConnection = true;
+    return CURL_PREREQFUNC_ABORT;
+}
+
+FetchOutcome outcomeOf(const Fetcher::Transfer& transfer, CURLcode code, long status)
+{
+    if (code == CURLE_OK || transfer.result.truncated)
+        return FetchOutcome::Answered;
+    // libcurl refuses a header line longer than its limit as if memory had run out.
+    if (transfer.headerTooLarge || (code == CURLE_OUT_OF_MEMORY && transfer.inHeaders))
+        return FetchOutcome::HeaderTooLarge;
+    if (code == CURLE_TOO_MANY_REDIRECTS)
+        return FetchOutcome::TooManyRedirects;
+    if ((code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT) && status >= 300 && status < 400)
+        return FetchOutcome::RedirectNotFollowed;
+    return FetchOutcome::OtherFailure;
+}
+
 // How long the transfer took, and the body's size: as the server announced it, else as it came when
 // it came whole.
 void noteTimeAndSize(Fetcher::Transfer& transfer, FetchResult& result)
@@ -232,6 +285,7 @@ void Fetcher::start(const FetchRequest& request)
     transfer->head = request.head;
     transfer->saveTo = request.saveTo;
     transfer->result.saveTo = request.saveTo;
+    transfer->sockets = &d->sockets;
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.constData());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
@@ -258,6 +312,9 @@ void Fetcher::start(const FetchRequest& request)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
+    d->sockets.watch(easy);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnectionReady);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer);
     if (request.head)
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     curl_multi_add_handle(d->multi, easy);
@@ -289,15 +346,30 @@ void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::fu
         CURL* easy = message->easy_handle;
         Transfer* transfer = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        if (transfer->spoiledConnection) {
+            // Ended before its request went out (onConnectionReady): again, on a connection of its own.
+            curl_multi_remove_handle(d->multi, easy);
+            transfer->spoiledConnection = false;
+            transfer->error[0] = 0;
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, nullptr); // new connections only: nothing to look at
+            curl_multi_add_handle(d->multi, easy);
+            continue;
+        }
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        const CURLcode code = message->data.result;
+        const FetchOutcome outcome = outcomeOf(*transfer, code, status);
         FetchResult result = std::move(transfer->result);
         if (transfer->file && !result.saveFailure)
             result.saveFailure = writeFully(*transfer->file, {}, true); // what the file still buffers
-        result.transportCode = int(message->data.result);
-        if (result.transportCode != CURLE_OK)
+        result.outcome = outcome;
+        result.transportCode = int(code);
+        if (outcome == FetchOutcome::HeaderTooLarge)
             result.transportError =
-                QString::fromUtf8(transfer->error[0] ? transfer->error : curl_easy_strerror(message->data.result));
-        long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+                u"the answer's headers are larger than "_s + QString::number(MaxHeaderBytes / 1024) + u" KiB";
+        else if (code != CURLE_OK)
+            result.transportError = QString::fromUtf8(transfer->error[0] ? transfer->error : curl_easy_strerror(code));
         result.status = status;
         noteTimeAndSize(*transfer, result);
         const char* address = nullptr;

@@ -23,11 +23,26 @@ struct FetchRequest
     QString saveTo;        // when set, a body that is not HTML goes to this file (up to bodyCap), not to memory
 };
 
+// The most bytes of headers a transfer reads, status lines included: more ends it. libcurl's own
+// limit for one header line (CURL_MAX_HTTP_HEADER) is the same, so a longer line ends it too.
+constexpr qsizetype MaxHeaderBytes = 100 * 1024;
+
+// How a transfer ended, where the crawl tells failures of one category apart.
+enum class FetchOutcome : quint8
+{
+    Answered,            // an answer came (its body may have been cut: see FetchResult::truncated)
+    HeaderTooLarge,      // the answer's headers passed MaxHeaderBytes
+    TooManyRedirects,    // the redirects that libcurl follows went past the request's maxRedirects
+    RedirectNotFollowed, // one of those redirects led to an address that is not an http or https URL
+    OtherFailure,        // any other failure: transportCode says which
+};
+
 struct FetchResult
 {
     quint64 tag = 0;
+    FetchOutcome outcome = FetchOutcome::Answered;
     int transportCode = 0;  // libcurl's result code; 0 when an answer came
-    QString transportError; // libcurl's words for it
+    QString transportError; // what failed, in words for the log and the reports
     long status = 0;        // HTTP status of the answer, 0 when none came
     QByteArray contentType; // media type, lower case, without parameters
     QByteArray charset;     // the charset parameter of Content-Type, if any
@@ -48,7 +63,9 @@ struct FetchResult
 
 // HTTP and HTTPS over libcurl's multi interface: many transfers on one thread, connections reused,
 // a per-host connection limit, connect and transfer timeouts, compressed bodies from servers that are
-// not local, and a cap on the body kept. Only http and https are ever spoken, redirects included.
+// not local, and caps on the headers read and the body kept. Only http and https are ever spoken,
+// redirects included. A kept-alive connection that holds bytes no request asked for (an answer that
+// went on past its length, a body sent to HEAD) is not reused: the request goes on a new connection.
 class Fetcher
 {
 public:

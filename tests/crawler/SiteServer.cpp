@@ -83,6 +83,7 @@ void SiteServer::onConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
+        ++m_connections;
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -134,9 +135,14 @@ void SiteServer::answer(QTcpSocket* socket, const SiteRequest& request)
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
     for (const auto& [name, value] : response.headers)
         reply += name + ": " + value + "\r\n";
-    reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    const QByteArray padding = "X-Padding: \r\n";
+    if (response.headerBytes >= reply.size() + padding.size() + 2)
+        reply += "X-Padding: " + QByteArray(response.headerBytes - reply.size() - padding.size() - 2, 'x') + "\r\n";
+    reply += "\r\n";
     if (request.method != "HEAD")
         reply += response.body;
+    reply += response.excess;
     QPointer<QTcpSocket> guarded(socket);
     const auto send = [guarded, reply] {
         if (guarded)

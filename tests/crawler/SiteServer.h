@@ -24,6 +24,12 @@ struct SiteResponse
     bool neverAnswer = false; // read the request, then stay silent
     int delayMs = 0;          // wait this long before answering
     int headStatus = 0;       // when set, HEAD requests get this status instead
+    // Sent after the body (to HEAD requests too) without counting in Content-Length: a client that
+    // reuses the connection reads it as the start of its next answer.
+    QByteArray excess;
+    // When set, the status line and headers, blank line included, are padded with an X-Padding
+    // header to exactly this many bytes.
+    qsizetype headerBytes = 0;
 
     static SiteResponse html(const QByteArray& body, int status = 200);
     static SiteResponse redirect(const QByteArray& location, int status = 301);
@@ -65,6 +71,8 @@ public:
 
     QList<SiteRequest> requests() const { return m_requests; }
     int count(const QByteArray& target, const QByteArray& method = QByteArray()) const;
+    // The connections accepted so far.
+    int connections() const { return m_connections; }
 
 private:
     void onConnection();
@@ -75,4 +83,5 @@ private:
     QHash<QByteArray, std::deque<SiteResponse>> m_routes;
     QList<SiteRequest> m_requests;
     QElapsedTimer m_clock;
+    int m_connections = 0;
 };

@@ -235,12 +235,28 @@ void TestKswCrawl::robotsTxtDecidesWhatIsFetched_data()
     QTest::addColumn<bool>("useRobots");
     QTest::addColumn<QString>("privateCategory");
     QTest::addColumn<QString>("rule");
+    QTest::addColumn<QByteArray>("location"); // of a robots.txt that redirects
+    QTest::addColumn<QString>("note");        // how the log's line on robots.txt ends, when given
     const QByteArray rules = "User-agent: *\nDisallow: /\n\nUser-agent: Kestrow\nDisallow: /private\nAllow: /private/open\n";
-    QTest::newRow("own group") << 200 << rules << true << u"excluded by robots.txt"_s << u"Disallow: /private"_s;
-    QTest::newRow("switched off") << 200 << rules << false << u"ok"_s << QString();
-    QTest::newRow("404 allows all") << 404 << QByteArray("Disallow: /") << true << u"ok"_s << QString();
+    QTest::newRow("own group") << 200 << rules << true << u"excluded by robots.txt"_s << u"Disallow: /private"_s
+                               << QByteArray() << QString();
+    QTest::newRow("switched off") << 200 << rules << false << u"ok"_s << QString() << QByteArray() << QString();
+    QTest::newRow("404 allows all") << 404 << QByteArray("Disallow: /") << true << u"ok"_s << QString()
+                                    << QByteArray() << u"answered 404, taken as no robots.txt"_s;
     QTest::newRow("503 disallows all") << 503 << QByteArray() << true << u"excluded by robots.txt"_s
-                                       << u"robots.txt answered 503: all disallowed"_s;
+                                       << u"robots.txt answered 503: all disallowed"_s << QByteArray() << QString();
+    // A robots.txt whose redirects cannot be followed is not there: it allows all, like a missing one.
+    const QString notFollowed = u"redirect to an address that is not an http or https URL, taken as no robots.txt"_s;
+    QTest::newRow("redirect to file:") << 301 << QByteArray("Disallow: /") << true << u"ok"_s << QString()
+                                       << QByteArray("file:///etc/passwd") << notFollowed;
+    QTest::newRow("redirect to ftp:") << 302 << QByteArray() << true << u"ok"_s << QString()
+                                      << QByteArray("ftp://127.0.0.1/robots.txt") << notFollowed;
+    QTest::newRow("redirect to javascript:") << 307 << QByteArray() << true << u"ok"_s << QString()
+                                             << QByteArray("javascript:alert(1)") << notFollowed;
+    QTest::newRow("redirect to no URL") << 301 << QByteArray() << true << u"ok"_s << QString()
+                                        << QByteArray("http://") << notFollowed;
+    QTest::newRow("more than five redirects") << 301 << QByteArray() << true << u"ok"_s << QString()
+                                              << QByteArray("/loop") << u"more than 5 redirects, taken as no robots.txt"_s;
 }
 
 void TestKswCrawl::robotsTxtDecidesWhatIsFetched()
@@ -250,6 +266,8 @@ void TestKswCrawl::robotsTxtDecidesWhatIsFetched()
     QFETCH(bool, useRobots);
     QFETCH(QString, privateCategory);
     QFETCH(QString, rule);
+    QFETCH(QByteArray, location);
+    QFETCH(QString, note);
     SiteServer site;
     QVERIFY(site.listen());
     site.page("/", linksPage({"/private/a", "/private/open/b", "/public"}));
@@ -258,7 +276,10 @@ void TestKswCrawl::robotsTxtDecidesWhatIsFetched()
     SiteResponse file;
     file.status = robotsStatus;
     file.body = robots;
+    if (!location.isEmpty())
+        file.header("Location", location);
     site.route("/robots.txt", file);
+    site.route("/loop", SiteResponse::redirect("/loop"));
     EngineHarness harness;
     harness.settings.StartURL = site.url(u"/"_s);
     harness.settings.UseRobotsTextFile = useRobots;
@@ -274,8 +295,11 @@ void TestKswCrawl::robotsTxtDecidesWhatIsFetched()
         QCOMPARE(site.count("/"), 0);
         return;
     }
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(harness.logText()));
     QCOMPARE(site.count("/robots.txt"), useRobots ? 1 : 0);
+    if (!note.isEmpty())
+        QVERIFY2(harness.logText().contains(u"robots.txt  "_s + site.url(u"/robots.txt  "_s) + note),
+                 qPrintable(harness.logText()));
     QCOMPARE(categoryOf(harness, site.url(u"/private/a"_s)), privateCategory);
     QCOMPARE(site.count("/private/a"), privateCategory == u"ok" ? 1 : 0);
     QCOMPARE(categoryOf(harness, site.url(u"/private/open/b"_s)), u"ok"_s);

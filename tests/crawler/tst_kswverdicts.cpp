@@ -1,8 +1,9 @@
 // Verdicts a user can trust: answers that say "wait" are waited for and asked again, answers from bot
 // protection are blocked rather than broken, failures that pass are checked once more at the end, a
-// link's #fragment is looked for on its page, and a host is spared as asked. Each row of the table is
-// an answer (or a run of answers) of one site crawled once, with the category the link must get and
-// the number of requests the server must have seen for it.
+// link's #fragment is looked for on its page, a host is spared as asked, an answer's oversized headers
+// are named, and bytes an answer leaves on its connection decide no other link. Each row of the main
+// table is an answer (or a run of answers) of one site crawled once, with the category the link must
+// get and the number of requests the server must have seen for it.
 #include "EngineHarness.h"
 #include "SiteServer.h"
 
@@ -11,9 +12,13 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <curl/curl.h>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(SiteResponse)
 
 class TestKswVerdicts : public QObject
 {
@@ -27,6 +32,10 @@ private Q_SLOTS:
     void fragmentCheckCanBeTurnedOff();
     void hostIsSparedByTheServersClock_data();
     void hostIsSparedByTheServersClock();
+    void oversizedHeadersAreNamed_data();
+    void oversizedHeadersAreNamed();
+    void bytesLeftOnAConnectionDecideNoOtherLink_data();
+    void bytesLeftOnAConnectionDecideNoOtherLink();
 
 private:
     SiteServer m_site;
@@ -222,6 +231,86 @@ void TestKswVerdicts::hostIsSparedByTheServersClock()
                  qPrintable(QString::fromLatin1(requests.at(i).target) + u" came "_s + QString::number(gapNs / 1e6) +
                             u" ms after the request before it"));
     }
+}
+
+void TestKswVerdicts::oversizedHeadersAreNamed_data()
+{
+    QTest::addColumn<SiteResponse>("answer");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("detail");
+    const QString tooLarge = u"the answer's headers are larger than 100 KiB"_s;
+    const auto manyHeaders = [](int count) {
+        SiteResponse response = SiteResponse::html("<title>Many headers</title>");
+        for (int i = 0; i < count; ++i)
+            response.header("X-Header-" + QByteArray::number(i), QByteArray(80, 'h'));
+        return response;
+    };
+    QTest::newRow("10 MB header line")
+        << SiteResponse::html("<title>Big</title>").header("X-Big", QByteArray(10'000'000, 'b')) << u"failed"_s
+        << tooLarge;
+    QTest::newRow("1 MB Location") << SiteResponse::redirect("/" + QByteArray(1'000'000, 'l')) << u"failed"_s
+                                   << tooLarge;
+    // Lines that each pass, together over the limit.
+    QTest::newRow("1,200 header lines of 100 bytes") << manyHeaders(1'200) << u"failed"_s << tooLarge;
+    QTest::newRow("900 header lines of 100 bytes are read") << manyHeaders(900) << u"ok"_s << QString();
+}
+
+void TestKswVerdicts::oversizedHeadersAreNamed()
+{
+    QFETCH(SiteResponse, answer);
+    QFETCH(QString, category);
+    QFETCH(QString, detail);
+    SiteServer site;
+    QVERIFY(site.listen());
+    site.page("/", linksPage({"/headers"}));
+    site.route("/headers", answer);
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.writeProject();
+    QCOMPARE(harness.run().exitCode, 0);
+    const QStringList row = harness.linkRow(site.url(u"/headers"_s));
+    QVERIFY2(row.size() > 4, qPrintable(harness.report(u"links.csv"_s)));
+    QCOMPARE(row.at(3), category);
+    QCOMPARE(row.at(4), detail);
+    QCOMPARE(site.count("/headers"), 1); // such a failure does not pass: not asked again
+}
+
+void TestKswVerdicts::bytesLeftOnAConnectionDecideNoOtherLink_data()
+{
+    QTest::addColumn<QByteArray>("start"); // links to /spoiler, then to /next
+    QTest::addColumn<QByteArray>("method");
+    QTest::newRow("page longer than its Content-Length") << linksPage({"/spoiler", "/next"}) << QByteArray("GET");
+    QTest::newRow("HEAD answered with a body")
+        << QByteArray("<img src=\"/spoiler\" alt=\"\">") + linksPage({"/next"}) << QByteArray("HEAD");
+}
+
+// The answer to /spoiler is followed by a whole answer that no request asked for. Its headers fill
+// libcurl's receive buffer exactly (CURL_MAX_WRITE_SIZE, as the engine leaves it), so libcurl reads no
+// further than the announced body (none after HEAD) and leaves the extra bytes on the kept-alive
+// connection, every time: a request sent on it would read them as its answer.
+void TestKswVerdicts::bytesLeftOnAConnectionDecideNoOtherLink()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, method);
+    SiteServer site;
+    QVERIFY(site.listen());
+    site.page("/", start);
+    SiteResponse spoiler = SiteResponse::html("hello");
+    spoiler.headerBytes = CURL_MAX_WRITE_SIZE;
+    spoiler.excess = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    site.route("/spoiler", spoiler);
+    site.page("/next", "<title>Next</title>");
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.writeProject();
+    // One request at a time, so that every request could go on the one kept-alive connection.
+    QCOMPARE(harness.run({u"--host-delay=1"_s}).exitCode, 0);
+    QCOMPARE(site.count("/spoiler", method), 1);
+    QCOMPARE(harness.linkRow(site.url(u"/spoiler"_s)).value(3), u"ok"_s);
+    QCOMPARE(harness.linkRow(site.url(u"/next"_s)).value(3), u"ok"_s);
+    QCOMPARE(site.count("/next"), 1);
+    // robots.txt, the start page and /spoiler shared one connection; only the spoiled one was left.
+    QCOMPARE(site.connections(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestKswVerdicts)
