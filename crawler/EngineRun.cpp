@@ -8,6 +8,7 @@
 #include "crawl/RunRecord.h"
 #include "crawl/StopSignals.h"
 #include "report/Report.h"
+#include "web/ShownUrl.h"
 
 #include "contract/EngineContract.h"
 #include "platform/EngineLock.h"
@@ -39,7 +40,8 @@ void logSettings(CrawlLog& log, const EngineConfig& config)
 {
     const ProjectSettings& p = config.project;
     log.line(u"Project: "_s + p.ProjectName);
-    log.line(u"Start URL: "_s + p.StartURL + (p.BaseURL.isEmpty() ? QString() : u", base URL: " + p.BaseURL));
+    log.line(u"Start URL: "_s + shownUrl(p.StartURL) +
+             (p.BaseURL.isEmpty() ? QString() : u", base URL: " + shownUrl(p.BaseURL)));
     log.line(u"User agent: "_s + config.userAgent());
     if (!p.IgnoreURLsString.isEmpty())
         log.line(u"Ignoring URLs that match: "_s + p.IgnoreURLsString);

@@ -5,6 +5,7 @@
 #include "crawl/CrawlStores.h"
 #include "web/BlockedAnswer.h"
 #include "web/MediaType.h"
+#include "web/ShownUrl.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -182,8 +183,8 @@ bool Crawler::handleBusy(UrlId id, const FetchResult& result)
         record.retries = 1;
         enqueue(id);
         if (m_config.verbose)
-            m_log.line(QString::number(result.status) + u"  " + QString::fromLatin1(record.url) + u"  asked again in " +
-                       QString::number(waitMs / 1000.0) + u" s");
+            m_log.line(QString::number(result.status) + u"  " + QString::fromLatin1(shownUrl(record.url)) +
+                       u"  asked again in " + QString::number(waitMs / 1000.0) + u" s");
         return true;
     }
     if (!tooLong) {
@@ -216,7 +217,8 @@ bool Crawler::keepCopy(UrlId id, const FetchResult& result)
         const QString why = result.truncated
                                 ? QString(u"larger than "_s + QString::number(m_limits.maxBodyBytes / 1024) + u" KiB")
                                 : QString(u"its type "_s + QString::fromLatin1(result.contentType) + u" is not copied");
-        m_log.line(u"Not copied for the HTML Help report: "_s + QString::fromLatin1(record.url) + u" (" + why + u')');
+        m_log.line(u"Not copied for the HTML Help report: "_s + QString::fromLatin1(shownUrl(record.url)) + u" (" +
+                   why + u')');
     }
     return true;
 }
@@ -228,8 +230,9 @@ void Crawler::handleRedirect(UrlId id, const QByteArray& location)
     const QUrl written = QUrl::fromEncoded(location.trimmed());
     const std::optional<QUrl> target = normaliseUrl(from.resolved(written), m_rules);
     if (!target) {
-        finish(id, LinkCategory::Failed, u"redirect to an address that is not http or https: "_s +
-                                             QString::fromLatin1(location.left(200)));
+        finish(id, LinkCategory::Failed,
+               u"redirect to an address that is not http or https: "_s +
+                   QString::fromLatin1(shownUrl(location.trimmed()).left(200)));
         return;
     }
     if (record.redirectDepth >= MaxRedirectHops) {
@@ -249,7 +252,7 @@ void Crawler::handleRedirect(UrlId id, const QByteArray& location)
         wantCopy(to);
     if (startChain)
         m_startChainEnd = to;
-    finish(id, LinkCategory::Redirected, u"to "_s + QString::fromLatin1(m_urls[to].url));
+    finish(id, LinkCategory::Redirected, u"to "_s + QString::fromLatin1(shownUrl(m_urls[to].url)));
 }
 
 void Crawler::handlePage(UrlId id, FetchResult&& result)

@@ -10,6 +10,7 @@
 // (null for a hop that got none).
 #include "report/Report.h"
 #include "report/ReportText.h"
+#include "web/ShownUrl.h"
 
 #include "platform/WholeFile.h"
 
@@ -74,7 +75,7 @@ void appendLinkObject(QByteArray& out, const ReportInput& input, const LinkOccur
     out += sourceJson;
     out += ",\"target\":";
     if (occurrence.fragment.isEmpty())
-        appendUrl(out, target.url);
+        appendUrl(out, shownUrl(target.url));
     else
         appendText(out, input.targetText(occurrence));
     out += ",\"status\":";
@@ -106,7 +107,7 @@ void appendLinkObject(QByteArray& out, const ReportInput& input, const LinkOccur
         for (size_t i = 1; i < chain.size(); ++i) {
             const UrlRecord& hop = urls[chain[i]];
             out += i > 1 ? ",{\"url\":" : "{\"url\":";
-            appendUrl(out, hop.url);
+            appendUrl(out, shownUrl(hop.url));
             out += ",\"status\":";
             appendNumber(out, hop.status, hop.status > 0);
             out += '}';
@@ -128,10 +129,10 @@ public:
         const ProjectSettings& project = input.config->project;
         QByteArray& text = file.buffer();
         text = (u"{\"project\":"_s + jsonString(project.ProjectName) + u",\"startUrl\":" +
-                           jsonString(project.StartURL) + u",\"started\":" +
-                           jsonString(input.startedAt.toOffsetFromUtc(input.startedAt.offsetFromUtc()).toString(Qt::ISODate)) + u",\"seconds\":" +
-                           QString::number(input.seconds) + u",\"links\":[")
-                              .toUtf8();
+                jsonString(shownUrl(project.StartURL)) + u",\"started\":" +
+                jsonString(input.startedAt.toOffsetFromUtc(input.startedAt.offsetFromUtc()).toString(Qt::ISODate)) +
+                u",\"seconds\":" + QString::number(input.seconds) + u",\"links\":[")
+                   .toUtf8();
         std::array<QByteArray, LinkCategoryCount> categories; // each name as JSON, made once
         for (size_t i = 0; i < categories.size(); ++i)
             appendText(categories[i], categoryName(LinkCategory(i)));
@@ -144,7 +145,7 @@ public:
             if (occurrence.source != source) { // the store holds a page's links together
                 source = occurrence.source;
                 sourceJson.resize(0);
-                appendUrl(sourceJson, (*input.urls)[source].url);
+                appendUrl(sourceJson, shownUrl((*input.urls)[source].url));
             }
             text += first ? "\n" : ",\n";
             appendLinkObject(text, input, occurrence, sourceJson, categories);

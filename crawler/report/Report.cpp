@@ -3,6 +3,7 @@
 #include "report/LocalCopy.h"
 #include "report/ReportText.h"
 #include "web/PageAnchors.h"
+#include "web/ShownUrl.h"
 
 #include <QDir>
 
@@ -22,7 +23,7 @@ QString ReportInput::tocTitle(UrlId id) const
     const QString& prefix = config->project.TOCPrefix;
     if (!prefix.isEmpty() && title.startsWith(prefix) && title.size() > prefix.size())
         title = title.mid(prefix.size()).trimmed();
-    return title.isEmpty() ? QString::fromLatin1(record.url) : title;
+    return title.isEmpty() ? QString::fromLatin1(shownUrl(record.url)) : title;
 }
 
 QString ReportInput::copyPath(UrlId id) const
@@ -90,7 +91,7 @@ LinkOutcome ReportInput::outcomeOf(const LinkOccurrence& link) const
     const std::optional<quint32> hash = fragmentAnchorHash(link.fragment);
     if (!hash || !isMissingAnchor(link.target, *hash))
         return target;
-    const QString page = QString::fromLatin1((*urls)[target.finalUrl].url);
+    const QString page = QString::fromLatin1(shownUrl((*urls)[target.finalUrl].url));
     return {LinkCategory::MissingAnchor, target.finalUrl,
             u"no id or anchor name \""_s + QString::fromUtf8(QByteArray::fromPercentEncoding(link.fragment)) +
                 u"\" on " + page};
@@ -98,7 +99,7 @@ LinkOutcome ReportInput::outcomeOf(const LinkOccurrence& link) const
 
 QString ReportInput::targetText(const LinkOccurrence& link) const
 {
-    const QString url = QString::fromLatin1((*urls)[link.target].url);
+    const QString url = QString::fromLatin1(shownUrl((*urls)[link.target].url));
     return link.fragment.isEmpty() ? url : url + u'#' + QString::fromUtf8(link.fragment);
 }
 

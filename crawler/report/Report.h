@@ -59,7 +59,8 @@ struct ReportInput
     // The outcome of one link: its target's, or MissingAnchor when the target is a good page that lacks
     // the anchor its fragment names.
     LinkOutcome outcomeOf(const LinkOccurrence& link) const;
-    // The link's target as the reports show it: the URL, with "#" and its fragment when it has one.
+    // The link's target as the reports show it: the URL as shown (web/ShownUrl), with "#" and its
+    // fragment when it has one.
     QString targetText(const LinkOccurrence& link) const;
 
     // The project's last run as it recorded itself, when there was one to read, and what changed
