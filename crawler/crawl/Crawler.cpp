@@ -163,6 +163,19 @@ UrlId Crawler::admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 red
     return id;
 }
 
+UrlId Crawler::admitTooLong(const QByteArray& text, qsizetype characters)
+{
+    bool isNew = false;
+    const UrlId id = m_urls.intern(text, &isNew);
+    if (isNew) {
+        m_urls[id].internal = m_scope.contains(QUrl::fromEncoded(text)); // its start names the host
+        finish(id, LinkCategory::TooLong,
+               u"the link has "_s + QString::number(characters) + u" characters; links of more than " +
+                   QString::number(MaxLinkLength) + u" are not checked");
+    }
+    return id;
+}
+
 // A URL first met as an image or script, or through a redirect of one, is now linked as a page.
 void Crawler::wantAsPage(UrlId id)
 {

@@ -306,9 +306,10 @@ void Crawler::handleParsed(ParseResult&& parsed)
         std::vector<UrlId> targets;
         targets.reserve(parsed.links.size());
         for (const ParsedLink& link : parsed.links) {
-            const UrlId to = admitEncoded(link.url, link.kind, 0);
+            const UrlId to = link.tooLongCharacters > 0 ? admitTooLong(link.url, link.tooLongCharacters)
+                                                        : admitEncoded(link.url, link.kind, 0);
             targets.push_back(to);
-            if (link.embedded && m_stores.stagesCopies())
+            if (link.embedded && m_stores.stagesCopies() && link.tooLongCharacters == 0)
                 wantCopy(to);
             if (!seen.contains(to)) {
                 seen.insert(to);

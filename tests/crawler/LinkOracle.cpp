@@ -48,6 +48,8 @@ QStringList readerLinks(const QByteArray& utf8, const QUrl& page)
     const HtmlPage read = readHtmlPage(utf8, "kestrow");
     QSet<QString> links;
     for (const PageLink& link : read.links) {
+        if (isTooLong(link))
+            continue; // reported as too long, where the tree's side leaves it out
         for (const LinkAttribute& row : linkAttributesOf(link.element)) {
             if (row.use == LinkUse::Rewritten)
                 continue;
