@@ -83,6 +83,8 @@ void logTotals(CrawlLog& log, const ReportInput& input)
     }
     log.line(QString::number(input.pagesCrawled) + u" pages crawled, "_s + QString::number(checkedCount(input)) +
              u" links checked" + (parts.isEmpty() ? QString() : u": " + parts.join(u", ")));
+    for (const FragmentsNotChecked& notChecked : input.fragmentsNotChecked)
+        log.line(u"Warning: "_s + notChecked.text());
 }
 
 using RunState = EngineContract::RunProgress::State;

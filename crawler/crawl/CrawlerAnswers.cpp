@@ -5,6 +5,7 @@
 #include "crawl/CrawlStores.h"
 #include "web/BlockedAnswer.h"
 #include "web/MediaType.h"
+#include "web/PageAnchors.h"
 #include "web/ShownUrl.h"
 
 #include <QDateTime>
@@ -289,8 +290,11 @@ void Crawler::handleParsed(ParseResult&& parsed)
     }
     if (m_stores.words.isOpen() && !parsed.robots.noindex)
         m_stores.words.add(id, parsed.words);
-    if (m_checkFragments)
-        m_stores.fragments.addAnchors(id, std::move(parsed.anchors), !parsed.anchorsCut && !m_urls[id].truncated);
+    if (m_checkFragments) {
+        using Cut = FragmentChecks::Cut;
+        const Cut cut = parsed.anchorsCut ? Cut::PageAnchors : m_urls[id].truncated ? Cut::PageBody : Cut::None;
+        m_stores.fragments.addAnchors(id, std::move(parsed.anchors), cut);
+    }
     ++m_pagesCrawled;
 
     QString note = u"page"_s;
@@ -323,6 +327,12 @@ void Crawler::handleParsed(ParseResult&& parsed)
                                        parsed.linkTextOf(fragment), parsed.fragmentAsWritten(fragment));
         }
         note += u", "_s + QString::number(seen.size()) + u" links";
+        if (parsed.fragmentsPastBound > 0) {
+            m_stores.fragments.addLinksPastPageBound(parsed.fragmentsPastBound);
+            note += u", "_s + QString::number(parsed.fragmentsPastBound) +
+                    u" links to a #fragment not checked (past the " + QString::number(MaxPageFragmentLinks) +
+                    u" checked on one page)";
+        }
     }
     if (!parsed.title.isEmpty())
         note += u", \""_s + parsed.title + u'"';

@@ -87,8 +87,7 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
                 {std::move(url), link.kind, page.linkText(link), link.embedded, link.element, tooLongCharacters});
         }
         // A fragment of a link that is followed names an anchor to look for on the page it leads to.
-        if (!job.checkFragments || link.kind == LinkKind::Resource || tooLongCharacters > 0 ||
-            qsizetype(result.fragments.size()) >= MaxPageFragmentLinks)
+        if (!job.checkFragments || link.kind == LinkKind::Resource || tooLongCharacters > 0)
             continue;
         const QByteArrayView fragment = fragmentOf(page.hrefBytes(link));
         const std::optional<quint32> hash = fragmentAnchorHash(fragment);
@@ -97,6 +96,10 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         const quint64 fragmentKey = (quint64(found->first) << 32) | *hash;
         if (seenFragments.contains(fragmentKey))
             continue;
+        if (qsizetype(result.fragments.size()) >= MaxPageFragmentLinks) {
+            ++result.fragmentsPastBound; // counted, not kept: a link of its own each
+            continue;
+        }
         seenFragments.insert(fragmentKey);
         const QByteArrayView text = page.linkTextBytes(link);
         ParsedFragment& kept = result.fragments.emplace_back();

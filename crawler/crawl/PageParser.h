@@ -68,6 +68,7 @@ struct ParseResult
     qsizetype linksOnPage = 0;     // as written, before resolving
     std::vector<ParsedLink> links; // resolvable http(s) links; none when the page says nofollow
     std::vector<ParsedFragment> fragments; // at most MaxPageFragmentLinks
+    qsizetype fragmentsPastBound = 0;      // further links to a fragment, not kept: not checked
     QByteArray fragmentBytes;
 
     QByteArrayView fragmentAsWritten(const ParsedFragment& fragment) const

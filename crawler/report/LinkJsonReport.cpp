@@ -1,9 +1,13 @@
 // The link list as JSON, for scripts: the rows of links.csv, each with what the crawl learnt of its
 // target's answer (time taken, media type, size) and the redirects it leads through.
 //
-//   {"project": ..., "startUrl": ..., "started": ..., "seconds": ..., "links": [
+//   {"project": ..., "startUrl": ..., "started": ..., "seconds": ...,
+//    "fragmentsNotChecked": [{"count", "what", "why"}, ...], "links": [
 //     {"source", "target", "status", "category", "detail", "text", "element",
 //      "responseMs", "contentType", "size", "redirects": [{"url", "status"}, ...]}, ...]}
+//
+// fragmentsNotChecked says, for each bound of the crawl that left some #fragments unchecked, how many
+// and why; it is empty when every fragment was looked for.
 //
 // status, responseMs, contentType and size are null when no answer gave them; a size of 4294967294
 // means that or more. redirects lists the hops after the target, each with its own answer's status
@@ -13,6 +17,8 @@
 #include "web/ShownUrl.h"
 
 #include "platform/WholeFile.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -116,6 +122,15 @@ void appendLinkObject(QByteArray& out, const ReportInput& input, const LinkOccur
     out += "]}";
 }
 
+QString fragmentsNotCheckedJson(const ReportInput& input)
+{
+    QStringList entries;
+    for (const FragmentsNotChecked& notChecked : input.fragmentsNotChecked)
+        entries << u"{\"count\":"_s + QString::number(notChecked.count) + u",\"what\":" + jsonString(notChecked.what) +
+                       u",\"why\":" + jsonString(notChecked.why) + u'}';
+    return entries.join(u',');
+}
+
 class LinkJsonReport : public ReportWriter
 {
 public:
@@ -131,7 +146,8 @@ public:
         text = (u"{\"project\":"_s + jsonString(project.ProjectName) + u",\"startUrl\":" +
                 jsonString(shownUrl(project.StartURL)) + u",\"started\":" +
                 jsonString(input.startedAt.toOffsetFromUtc(input.startedAt.offsetFromUtc()).toString(Qt::ISODate)) +
-                u",\"seconds\":" + QString::number(input.seconds) + u",\"links\":[")
+                u",\"seconds\":" + QString::number(input.seconds) + u",\"fragmentsNotChecked\":[" +
+                fragmentsNotCheckedJson(input) + u"],\"links\":[")
                    .toUtf8();
         std::array<QByteArray, LinkCategoryCount> categories; // each name as JSON, made once
         for (size_t i = 0; i < categories.size(); ++i)

@@ -194,6 +194,13 @@ private:
                 << htmlEscaped(categoryHeading(category)) << "</td><td class=\"n\">" << count << "</td></tr>\n";
         }
         out << "<tr><th>All checked</th><th class=\"n\">" << total << "</th></tr>\n</table>\n";
+        if (!input.fragmentsNotChecked.empty()) {
+            out << "<p class=\"note\" id=\"fragments-not-checked\">Not every #fragment could be looked for: the "
+                   "crawl keeps its memory bounded whatever a site holds.</p>\n<ul>\n";
+            for (const FragmentsNotChecked& notChecked : input.fragmentsNotChecked)
+                out << "<li class=\"bad\">" << htmlEscaped(notChecked.text()) << ".</li>\n";
+            out << "</ul>\n";
+        }
         const ProjectSettings& project = input.config->project;
         if (!project.CheckSiteInternalLinks || !project.CheckSiteExternalLinks)
             out << "<p class=\"note\">Not checked by this project's settings: "

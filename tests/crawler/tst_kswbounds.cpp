@@ -19,6 +19,8 @@ class TestKswBounds : public QObject
 
 private Q_SLOTS:
     void tooLongLinkIsReported();
+    void uncheckedFragmentsAreCounted_data();
+    void uncheckedFragmentsAreCounted();
 };
 
 namespace {
@@ -79,6 +81,71 @@ void TestKswBounds::tooLongLinkIsReported()
     QVERIFY(log.contains(u"2 URL too long"_s));
     const QString report = harness.report(EngineContract::reportMainPage());
     QVERIFY(report.contains(u"<td>Not checked: the URL is too long</td><td class=\"n\">2</td>"_s));
+}
+
+void TestKswBounds::uncheckedFragmentsAreCounted_data()
+{
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QByteArray>("target"); // the page at /target
+    QTest::addColumn<int>("missing");       // rows of missing anchors
+    QTest::addColumn<int>("notChecked");
+    QTest::addColumn<QString>("note");
+    QByteArray manyLinks;
+    for (int i = 0; i < 20'000; ++i)
+        manyLinks += "<a href=\"/target#f" + QByteArray::number(i) + "\">f</a>";
+    QTest::newRow("links past those checked on one page")
+        << manyLinks << QByteArray("<title>Target</title>") << 16384 << 3616
+        << u"links to a #fragment on 1 page not checked: a page has only its first 16384 checked"_s;
+    QByteArray manyIds;
+    for (int i = 0; i < 16'400; ++i)
+        manyIds += "<i id=\"a" + QByteArray::number(i) + "\"></i>";
+    QTest::newRow("page with more anchors than are kept")
+        << QByteArray("<a href=\"/target#a1\">kept</a><a href=\"/target#a16399\">past</a>"
+                      "<a href=\"/target#none\">no</a>")
+        << manyIds << 0 << 2
+        << u"#fragments named on pages with too many anchors not checked: a page has only its first 16384 ids and "
+           u"anchor names kept"_s;
+    QTest::newRow("page cut at the body limit")
+        << QByteArray("<a href=\"/target#early\">early</a><a href=\"/target#late\">late</a>")
+        << "<p id=\"early\"></p>" + QByteArray(1100 * 1024, ' ') + "<p id=\"late\"></p>" << 0 << 1
+        << u"#fragment named on a page cut short not checked: a page is read only up to the body size limit"_s;
+}
+
+void TestKswBounds::uncheckedFragmentsAreCounted()
+{
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, target);
+    QFETCH(int, missing);
+    QFETCH(int, notChecked);
+    QFETCH(QString, note);
+    SiteServer site;
+    QVERIFY(site.listen());
+    site.page("/", "<title>Home</title>" + home);
+    site.page("/target", target);
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.writeProject();
+    QCOMPARE(harness.run({u"--max-body-kib=1024"_s}).exitCode, 0);
+
+    // What was checked is reported as before; what was not is counted, with the bound that left it out.
+    int missingRows = 0;
+    for (const QStringList& row : rowsTo(harness, site.url(u"/target#"_s)))
+        missingRows += row.value(3) == u"missing anchor" ? 1 : 0;
+    QCOMPARE(missingRows, missing);
+    const QString text = QString::number(notChecked) + u' ' + note;
+    const QString report = harness.report(EngineContract::reportMainPage());
+    QVERIFY2(report.contains(u"<li class=\"bad\">"_s + text + u".</li>"), qPrintable(report.left(6000)));
+    QVERIFY2(harness.logText().contains(u"Warning: "_s + text), qPrintable(harness.logText().right(2000)));
+    const QJsonArray json = QJsonDocument::fromJson(harness.report(u"links.json"_s).toUtf8())
+                                .object()
+                                .value(u"fragmentsNotChecked"_s)
+                                .toArray();
+    QCOMPARE(json.size(), 1);
+    const QJsonObject entry = json.first().toObject();
+    QCOMPARE(entry.value(u"count"_s).toInteger(), notChecked);
+    QCOMPARE(QString::number(notChecked) + u' ' + entry.value(u"what"_s).toString() + u" not checked: " +
+                 entry.value(u"why"_s).toString(),
+             text);
 }
 
 QTEST_GUILESS_MAIN(TestKswBounds)
