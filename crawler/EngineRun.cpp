@@ -9,6 +9,7 @@
 #include "crawl/StopSignals.h"
 #include "report/Report.h"
 #include "report/StagedReportFolder.h"
+#include "web/ShownUrl.h"
 
 #include "contract/EngineContract.h"
 #include "platform/EngineLock.h"
@@ -40,7 +41,8 @@ void logSettings(CrawlLog& log, const EngineConfig& config)
 {
     const ProjectSettings& p = config.project;
     log.line(u"Project: "_s + p.ProjectName);
-    log.line(u"Start URL: "_s + p.StartURL + (p.BaseURL.isEmpty() ? QString() : u", base URL: " + p.BaseURL));
+    log.line(u"Start URL: "_s + shownUrl(p.StartURL) +
+             (p.BaseURL.isEmpty() ? QString() : u", base URL: " + shownUrl(p.BaseURL)));
     log.line(u"User agent: "_s + config.userAgent());
     if (!p.IgnoreURLsString.isEmpty())
         log.line(u"Ignoring URLs that match: "_s + p.IgnoreURLsString);
@@ -82,6 +84,8 @@ void logTotals(CrawlLog& log, const ReportInput& input)
     }
     log.line(QString::number(input.pagesCrawled) + u" pages crawled, "_s + QString::number(checkedCount(input)) +
              u" links checked" + (parts.isEmpty() ? QString() : u": " + parts.join(u", ")));
+    for (const FragmentsNotChecked& notChecked : input.fragmentsNotChecked)
+        log.line(u"Warning: "_s + notChecked.text());
 }
 
 QString anotherEngineText(qint64 pid)

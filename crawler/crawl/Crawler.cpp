@@ -3,6 +3,7 @@
 #include "crawl/CrawlLog.h"
 #include "crawl/CrawlStores.h"
 #include "crawl/StopSignals.h"
+#include "web/ShownUrl.h"
 
 #include <QThread>
 
@@ -83,13 +84,15 @@ Crawler::Outcome Crawler::run()
 
     const LinkOutcome outcome = resolveOutcome(m_urls, m_start);
     if (outcome.category != LinkCategory::Ok && outcome.category != LinkCategory::Redirected) {
-        m_startFailure = u"the start URL "_s + QString::fromLatin1(m_urls[m_start].url) + u" gave no page: " +
-                         categoryName(outcome.category) + (outcome.detail.isEmpty() ? QString() : u" (" + outcome.detail + u')');
+        m_startFailure = u"the start URL "_s + QString::fromLatin1(shownUrl(m_urls[m_start].url)) + u" gave no page: " +
+                         categoryName(outcome.category) +
+                         (outcome.detail.isEmpty() ? QString() : u" (" + outcome.detail + u')');
         return Outcome::StartFailed;
     }
     if (!m_urls[outcome.finalUrl].internal) {
-        m_startFailure = u"the start URL redirects to "_s + QString::fromLatin1(m_urls[outcome.finalUrl].url) +
-                         u", outside the Base URL " + m_config.project.BaseURL + u", so no page was crawled";
+        m_startFailure = u"the start URL redirects to "_s +
+                         QString::fromLatin1(shownUrl(m_urls[outcome.finalUrl].url)) + u", outside the Base URL " +
+                         shownUrl(m_config.project.BaseURL) + u", so no page was crawled";
         return Outcome::StartFailed;
     }
     return Outcome::Completed;
@@ -119,12 +122,11 @@ bool Crawler::ignored(const QByteArray& url)
 {
     if (!m_ignore)
         return false;
-    const QString text = QString::fromLatin1(url);
-    const RegexSearch search = m_ignore->search(text, 0);
+    const RegexSearch search = m_ignore->search(QString::fromLatin1(url), 0);
     if (!search.error.isEmpty() && !m_ignoreErrorLogged) {
         m_ignoreErrorLogged = true;
-        m_log.line(u"Warning: IgnoreURLsString could not be tested on "_s + text + u": " + search.error +
-                   u"; such URLs are crawled");
+        m_log.line(u"Warning: IgnoreURLsString could not be tested on "_s + QString::fromLatin1(shownUrl(url)) + u": " +
+                   search.error + u"; such URLs are crawled");
     }
     return search.found;
 }
@@ -157,6 +159,19 @@ UrlId Crawler::admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 red
         enqueue(id);
     } else if (record.internal ? m_config.project.CheckSiteInternalLinks : m_config.project.CheckSiteExternalLinks) {
         enqueue(id);
+    }
+    return id;
+}
+
+UrlId Crawler::admitTooLong(const QByteArray& text, qsizetype characters)
+{
+    bool isNew = false;
+    const UrlId id = m_urls.intern(text, &isNew);
+    if (isNew) {
+        m_urls[id].internal = m_scope.contains(QUrl::fromEncoded(text)); // its start names the host
+        finish(id, LinkCategory::TooLong,
+               u"the link has "_s + QString::number(characters) + u" characters; links of more than " +
+                   QString::number(MaxLinkLength) + u" are not checked");
     }
     return id;
 }
@@ -389,7 +404,7 @@ void Crawler::logUrl(UrlId id, const QString& note)
         return;
     const UrlRecord& record = m_urls[id];
     QString line = (record.status > 0 ? QString::number(record.status) : u"---"_s) + u"  " +
-                   QString::fromLatin1(record.url) + u"  " + categoryName(record.category);
+                   QString::fromLatin1(shownUrl(record.url)) + u"  " + categoryName(record.category);
     if (!record.detail.isEmpty())
         line += u" (" + record.detail + u')';
     if (!note.isEmpty())

@@ -112,6 +112,9 @@ private:
     UrlId admit(const QUrl& url, LinkKind kind, quint8 redirectDepth);
     // The same for a URL already normalised and encoded; it is parsed only when new.
     UrlId admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 redirectDepth);
+    // A link too long to check, by the text that stands for it (web/TooLongLink): reported, never
+    // requested.
+    UrlId admitTooLong(const QByteArray& text, qsizetype characters);
     void wantAsPage(UrlId id);
     void wantCopy(UrlId id);
     bool keepCopy(UrlId id, const FetchResult& result);

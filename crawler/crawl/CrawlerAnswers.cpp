@@ -5,6 +5,8 @@
 #include "crawl/CrawlStores.h"
 #include "web/BlockedAnswer.h"
 #include "web/MediaType.h"
+#include "web/PageAnchors.h"
+#include "web/ShownUrl.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -186,8 +188,8 @@ bool Crawler::handleBusy(UrlId id, const FetchResult& result)
         record.retries = 1;
         enqueue(id);
         if (m_config.verbose)
-            m_log.line(QString::number(result.status) + u"  " + QString::fromLatin1(record.url) + u"  asked again in " +
-                       QString::number(waitMs / 1000.0) + u" s");
+            m_log.line(QString::number(result.status) + u"  " + QString::fromLatin1(shownUrl(record.url)) +
+                       u"  asked again in " + QString::number(waitMs / 1000.0) + u" s");
         return true;
     }
     if (!tooLong) {
@@ -220,7 +222,8 @@ bool Crawler::keepCopy(UrlId id, const FetchResult& result)
         const QString why = result.truncated
                                 ? QString(u"larger than "_s + QString::number(m_limits.maxBodyBytes / 1024) + u" KiB")
                                 : QString(u"its type "_s + QString::fromLatin1(result.contentType) + u" is not copied");
-        m_log.line(u"Not copied for the HTML Help report: "_s + QString::fromLatin1(record.url) + u" (" + why + u')');
+        m_log.line(u"Not copied for the HTML Help report: "_s + QString::fromLatin1(shownUrl(record.url)) + u" (" +
+                   why + u')');
     }
     return true;
 }
@@ -232,8 +235,9 @@ void Crawler::handleRedirect(UrlId id, const QByteArray& location)
     const QUrl written = QUrl::fromEncoded(location.trimmed());
     const std::optional<QUrl> target = normaliseUrl(from.resolved(written), m_rules);
     if (!target) {
-        finish(id, LinkCategory::Failed, u"redirect to an address that is not http or https: "_s +
-                                             QString::fromLatin1(location.left(200)));
+        finish(id, LinkCategory::Failed,
+               u"redirect to an address that is not http or https: "_s +
+                   QString::fromLatin1(shownUrl(location.trimmed()).left(200)));
         return;
     }
     if (record.redirectDepth >= MaxRedirectHops) {
@@ -253,7 +257,7 @@ void Crawler::handleRedirect(UrlId id, const QByteArray& location)
         wantCopy(to);
     if (startChain)
         m_startChainEnd = to;
-    finish(id, LinkCategory::Redirected, u"to "_s + QString::fromLatin1(m_urls[to].url));
+    finish(id, LinkCategory::Redirected, u"to "_s + QString::fromLatin1(shownUrl(m_urls[to].url)));
 }
 
 void Crawler::handlePage(UrlId id, FetchResult&& result)
@@ -290,8 +294,11 @@ void Crawler::handleParsed(ParseResult&& parsed)
     }
     if (m_stores.words.isOpen() && !parsed.robots.noindex)
         m_stores.words.add(id, parsed.words);
-    if (m_checkFragments)
-        m_stores.fragments.addAnchors(id, std::move(parsed.anchors), !parsed.anchorsCut && !m_urls[id].truncated);
+    if (m_checkFragments) {
+        using Cut = FragmentChecks::Cut;
+        const Cut cut = parsed.anchorsCut ? Cut::PageAnchors : m_urls[id].truncated ? Cut::PageBody : Cut::None;
+        m_stores.fragments.addAnchors(id, std::move(parsed.anchors), cut);
+    }
     ++m_pagesCrawled;
 
     QString note = u"page"_s;
@@ -307,9 +314,10 @@ void Crawler::handleParsed(ParseResult&& parsed)
         std::vector<UrlId> targets;
         targets.reserve(parsed.links.size());
         for (const ParsedLink& link : parsed.links) {
-            const UrlId to = admitEncoded(link.url, link.kind, 0);
+            const UrlId to = link.tooLongCharacters > 0 ? admitTooLong(link.url, link.tooLongCharacters)
+                                                        : admitEncoded(link.url, link.kind, 0);
             targets.push_back(to);
-            if (link.embedded && m_stores.stagesCopies())
+            if (link.embedded && m_stores.stagesCopies() && link.tooLongCharacters == 0)
                 wantCopy(to);
             if (!seen.contains(to)) {
                 seen.insert(to);
@@ -323,6 +331,12 @@ void Crawler::handleParsed(ParseResult&& parsed)
                                        parsed.linkTextOf(fragment), parsed.fragmentAsWritten(fragment));
         }
         note += u", "_s + QString::number(seen.size()) + u" links";
+        if (parsed.fragmentsPastBound > 0) {
+            m_stores.fragments.addLinksPastPageBound(parsed.fragmentsPastBound);
+            note += u", "_s + QString::number(parsed.fragmentsPastBound) +
+                    u" links to a #fragment not checked (past the " + QString::number(MaxPageFragmentLinks) +
+                    u" checked on one page)";
+        }
     }
     if (!parsed.title.isEmpty())
         note += u", \""_s + parsed.title + u'"';

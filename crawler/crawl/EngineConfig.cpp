@@ -1,6 +1,7 @@
 #include "EngineConfig.h"
 
 #include "web/CrawlUrl.h"
+#include "web/ShownUrl.h"
 
 #include "contract/EngineContract.h"
 #include "platform/EcmaRegex.h"
@@ -43,7 +44,7 @@ QString httpUrlProblem(const QString& key, const QString& value)
     const QUrl url(value, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
-        return key + u" \"" + value + u"\" is not an http or https address";
+        return key + u" \"" + shownUrl(value) + u"\" is not an http or https address";
     return {};
 }
 
@@ -114,7 +115,8 @@ QStringList engineConfigProblems(const EngineConfig& config)
         if (const QString problem = httpUrlProblem(u"BaseURL"_s, p.BaseURL); !problem.isEmpty())
             problems << problem;
         else if (problems.isEmpty() && !startIsInsideBase(config))
-            problems << u"the StartURL "_s + p.StartURL + u" lies outside the BaseURL " + p.BaseURL +
+            problems << u"the StartURL "_s + shownUrl(p.StartURL) + u" lies outside the BaseURL " +
+                            shownUrl(p.BaseURL) +
                             u": the crawl would fetch no page; give a Start URL that begins with the Base URL";
     }
     if (!p.IgnoreURLsString.isEmpty()) {

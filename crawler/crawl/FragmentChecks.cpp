@@ -14,24 +14,27 @@ size_t slotHash(quint64 key)
 
 } // namespace
 
-void FragmentChecks::addAnchors(UrlId page, std::vector<quint32> hashes, bool complete)
+void FragmentChecks::addAnchors(UrlId page, std::vector<quint32> hashes, Cut cut)
 {
     std::sort(hashes.begin(), hashes.end());
     hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
     PageAnchors entry;
     entry.offset = quint32(m_anchors.size());
+    entry.cut = Cut::AllAnchors;
     if (m_anchors.size() + hashes.size() <= MaxAnchors) {
         m_anchors.insert(m_anchors.end(), hashes.cbegin(), hashes.cend());
         entry.count = quint32(hashes.size());
-        entry.complete = complete;
+        entry.cut = cut;
     }
     m_pages.insert(page, entry); // a page read again replaces what it had; its old hashes stay unused
 }
 
 void FragmentChecks::addLink(UrlId target, quint32 hash)
 {
-    if (m_linkCount >= MaxLinks)
+    if (m_linkCount >= MaxLinks) {
+        m_linksPastBound += hasLink(target, hash) ? 0 : 1;
         return;
+    }
     if (2 * (m_linkCount + 1) > m_links.size()) {
         std::vector<quint64> old(qMax<size_t>(64, m_links.size() * 2), EmptySlot);
         old.swap(m_links);
@@ -80,5 +83,10 @@ FragmentChecks::Anchor FragmentChecks::find(UrlId page, quint32 hash) const
     const auto end = begin + found->count;
     if (std::binary_search(begin, end, hash))
         return Anchor::Found;
-    return found->complete ? Anchor::Missing : Anchor::Unknown;
+    return found->cut == Cut::None ? Anchor::Missing : Anchor::Unknown;
+}
+
+FragmentChecks::Cut FragmentChecks::cutOf(UrlId page) const
+{
+    return m_pages.value(page).cut;
 }

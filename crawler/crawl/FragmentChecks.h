@@ -11,7 +11,8 @@
 // and a fragment hash that links name. A link may be found before or after the page it names is
 // read, and its redirects may end at another page, so the pairs are judged once the crawl is over.
 // Memory stays bounded whatever pages hold: a page keeps at most MaxPageAnchors anchors, all pages
-// together MaxAnchors, and at most MaxLinks pairs are kept; past a bound a fragment is not judged.
+// together MaxAnchors, and at most MaxLinks pairs are kept; past a bound a fragment is not judged, and
+// the bound is counted (linksPastBound, cutOf) so the reports say what it left out.
 class FragmentChecks
 {
 public:
@@ -24,16 +25,26 @@ public:
         Missing,
         Unknown
     };
+    // Why the anchors of a page are not all known.
+    enum class Cut : quint8
+    {
+        None,        // all known
+        PageAnchors, // the page has more than MaxPageAnchors (web/PageAnchors)
+        PageBody,    // the page's body was cut at the body size limit
+        AllAnchors,  // the pages before it filled MaxAnchors: none of its anchors is kept
+    };
+    static constexpr int CutCount = int(Cut::AllAnchors) + 1;
 
-    // The anchors of a crawled page, in any order; complete when the page was read whole and none was
-    // left out.
-    void addAnchors(UrlId page, std::vector<quint32> hashes, bool complete);
-    // A link to target whose fragment has this hash.
+    // The anchors of a crawled page, in any order, and what left some out.
+    void addAnchors(UrlId page, std::vector<quint32> hashes, Cut cut);
+    // A link to target whose fragment has this hash; past MaxLinks it is counted, not kept.
     void addLink(UrlId target, quint32 hash);
 
     // Whether page has the anchor; Unknown when its anchors are not all known (not read as a page,
-    // cut, or past the bound).
+    // or cut: cutOf says why).
     Anchor find(UrlId page, quint32 hash) const;
+    // Why page's anchors are not all known; None as well for a page not read.
+    Cut cutOf(UrlId page) const;
 
     // Whether some link named this fragment on target (false past MaxLinks).
     bool hasLink(UrlId target, quint32 hash) const;
@@ -47,6 +58,18 @@ public:
         }
     }
     size_t linkCount() const { return m_linkCount; }
+    // Links to a fragment not kept because MaxLinks pairs were: once a page and pair.
+    qint64 linksPastBound() const { return m_linksPastBound; }
+
+    // Links to fragments that a page named past the most checked of one page (web/PageAnchors'
+    // MaxPageFragmentLinks), left out when the page was read: counted here for the reports.
+    void addLinksPastPageBound(qint64 links)
+    {
+        m_linksPastPageBound += links;
+        m_pagesPastPageBound += links > 0 ? 1 : 0;
+    }
+    qint64 linksPastPageBound() const { return m_linksPastPageBound; }
+    qint64 pagesPastPageBound() const { return m_pagesPastPageBound; }
 
     static quint64 key(UrlId target, quint32 hash) { return (quint64(target) << 32) | hash; }
 
@@ -55,7 +78,7 @@ private:
     {
         quint32 offset = 0;
         quint32 count = 0;
-        bool complete = false;
+        Cut cut = Cut::None;
     };
     static constexpr quint64 EmptySlot = ~quint64(0); // no target is NoUrl
 
@@ -63,4 +86,7 @@ private:
     QHash<UrlId, PageAnchors> m_pages;
     std::vector<quint64> m_links; // open addressing, a power of two in size, at most half full
     size_t m_linkCount = 0;
+    qint64 m_linksPastBound = 0;
+    qint64 m_linksPastPageBound = 0;
+    qint64 m_pagesPastPageBound = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "web/HtmlCharset.h"
 #include "web/PageAnchors.h"
+#include "web/TooLongLink.h"
 
 #include "platform/WholeFile.h"
 
@@ -61,10 +62,20 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
     if (job.checkFragments)
         seenFragments.reserve(qsizetype(page.links.size()));
     for (const PageLink& link : page.links) {
-        std::optional<QByteArray> target = resolveLinkEncoded(job.url, page.baseHref, page.linkHref(link), rules);
-        if (!target)
+        QByteArray url;
+        qsizetype tooLongCharacters = 0;
+        if (isTooLong(link)) {
+            std::optional<TooLongLink> kept = tooLongLink(job.url, page.baseHref, page.hrefBytes(link), rules);
+            if (!kept)
+                continue;
+            url = std::move(kept->text);
+            tooLongCharacters = kept->characters;
+        } else if (std::optional<QByteArray> target =
+                       resolveLinkEncoded(job.url, page.baseHref, page.linkHref(link), rules)) {
+            url = std::move(*target);
+        } else {
             continue; // mailto:, javascript: and the like are not links to crawl
-        QByteArray url = std::move(*target);
+        }
         const quint8 kindBit = quint8(1u << int(link.kind));
         QByteArray key = urlKey(url, rules); // the URL table's own key: one URL, one target
         auto found = seen.find(key);
@@ -72,11 +83,11 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
             found = seen.insert(std::move(key), {quint32(result.links.size()), 0});
         if (!(found->kinds & kindBit)) {
             found->kinds |= kindBit;
-            result.links.push_back({std::move(url), link.kind, page.linkText(link), link.embedded, link.element});
+            result.links.push_back(
+                {std::move(url), link.kind, page.linkText(link), link.embedded, link.element, tooLongCharacters});
         }
         // A fragment of a link that is followed names an anchor to look for on the page it leads to.
-        if (!job.checkFragments || link.kind == LinkKind::Resource ||
-            qsizetype(result.fragments.size()) >= MaxPageFragmentLinks)
+        if (!job.checkFragments || link.kind == LinkKind::Resource || tooLongCharacters > 0)
             continue;
         const QByteArrayView fragment = fragmentOf(page.hrefBytes(link));
         const std::optional<quint32> hash = fragmentAnchorHash(fragment);
@@ -85,6 +96,10 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         const quint64 fragmentKey = (quint64(found->first) << 32) | *hash;
         if (seenFragments.contains(fragmentKey))
             continue;
+        if (qsizetype(result.fragments.size()) >= MaxPageFragmentLinks) {
+            ++result.fragmentsPastBound; // counted, not kept: a link of its own each
+            continue;
+        }
         seenFragments.insert(fragmentKey);
         const QByteArrayView text = page.linkTextBytes(link);
         ParsedFragment& kept = result.fragments.emplace_back();

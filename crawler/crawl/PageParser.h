@@ -42,6 +42,9 @@ struct ParsedLink
     QString text;          // as PageLink's: an anchor's text, an image's alt, a <link>'s rel
     bool embedded = false; // an image or style sheet the page shows
     HtmlElement element = HtmlElement::Other;
+    // A link too long to check (web/TooLongLink): its length as written, and url the text that stands
+    // for it; 0 for every other link.
+    qsizetype tooLongCharacters = 0;
 };
 
 // A fragment that the page's links name on one of its targets, when the job checks fragments: the
@@ -65,6 +68,7 @@ struct ParseResult
     qsizetype linksOnPage = 0;     // as written, before resolving
     std::vector<ParsedLink> links; // resolvable http(s) links; none when the page says nofollow
     std::vector<ParsedFragment> fragments; // at most MaxPageFragmentLinks
+    qsizetype fragmentsPastBound = 0;      // further links to a fragment, not kept: not checked
     QByteArray fragmentBytes;
 
     QByteArrayView fragmentAsWritten(const ParsedFragment& fragment) const

@@ -1,6 +1,7 @@
 #include "UrlTable.h"
 
 #include "web/AsciiBytes.h"
+#include "web/ShownUrl.h"
 
 #include <QSet>
 
@@ -117,12 +118,13 @@ LinkOutcome resolveOutcome(const UrlTable& table, UrlId id)
     UrlId at = first.redirectTo;
     while (table[at].redirectTo != NoUrl) {
         if (seen.contains(at))
-            return {LinkCategory::Broken, at, u"redirect loop through "_s + QString::fromLatin1(table[at].url)};
+            return {LinkCategory::Broken, at,
+                    u"redirect loop through "_s + QString::fromLatin1(shownUrl(table[at].url))};
         seen.insert(at);
         at = table[at].redirectTo;
     }
     const UrlRecord& last = table[at];
-    const QString target = QString::fromLatin1(last.url);
+    const QString target = QString::fromLatin1(shownUrl(last.url));
     switch (last.category) {
     case LinkCategory::Ok:
         return {LinkCategory::Redirected, at, u"to "_s + target};

@@ -26,7 +26,7 @@ constexpr quint32 LargestBodySize = UnknownBodySize - 1;
 // the URL's bytes (with their heap block), a page's title, and 8 to 16 bytes of index.
 struct UrlRecord
 {
-    QByteArray url; // normalised, encoded
+    QByteArray url; // normalised, encoded, with any password: for the fetcher; readers see shownUrl(url)
     QString title;  // of a crawled page
     QString detail; // why it failed, the robots.txt rule that excluded it, where it redirected
     UrlId redirectTo = NoUrl;

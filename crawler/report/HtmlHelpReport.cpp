@@ -7,6 +7,7 @@
 #include "report/HtmlHelpProject.h"
 #include "report/LocalCopy.h"
 #include "report/Report.h"
+#include "web/ShownUrl.h"
 
 #include "platform/WholeFile.h"
 
@@ -18,7 +19,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Where a link of a copy leads: the local copy when the crawl made one of its target, else the live
-// address written out in full. Links that are not http or https, and those within the page, stay.
+// address written out in full, as shown (web/ShownUrl: no password). Links that are not http or
+// https, and those within the page, stay.
 LinkTarget linkTargetFrom(const ReportInput& input, const QUrl& from)
 {
     return [&input, from](const QString& href, const QString& baseHref) -> QString {
@@ -40,7 +42,7 @@ LinkTarget linkTargetFrom(const ReportInput& input, const QUrl& from)
                 return absolute.hasFragment() ? name + u'#' + absolute.fragment(QUrl::FullyEncoded) : name;
             }
         }
-        return absolute.toString(QUrl::FullyEncoded);
+        return shownUrl(absolute.toString(QUrl::FullyEncoded));
     };
 }
 

@@ -5,6 +5,7 @@
 // the URL and the fragment, that fails.
 #include "report/Report.h"
 #include "report/ReportText.h"
+#include "web/ShownUrl.h"
 
 #include "platform/WholeFile.h"
 
@@ -27,7 +28,8 @@ QByteArray testCase(const ReportInput& input, UrlId id, const FailingTarget* fai
 {
     const UrlRecord& record = (*input.urls)[id];
     const LinkOutcome& outcome = failing ? failing->outcome : input.outcomes[id];
-    const QString name = failing ? QString::fromUtf8(failingTargetKey(*input.urls, *failing)) : QString::fromLatin1(record.url);
+    const QString name = failing ? QString::fromUtf8(failingTargetKey(*input.urls, *failing))
+                                 : QString::fromLatin1(shownUrl(record.url));
     QString xml = u"    <testcase classname=\""_s + (internal ? u"links.internal" : u"links.external") + u"\" name=\"" +
                   xmlEscaped(name) + u"\" time=\"" +
                   QString::number(double(record.responseMs) / 1000.0, 'f', 3) + u'"';
@@ -40,7 +42,7 @@ QByteArray testCase(const ReportInput& input, UrlId id, const FailingTarget* fai
         if (failing) {
             xml += u"Linked from "_s + QString::number(failing->pageCount) + (failing->pageCount == 1 ? u" page:" : u" pages:");
             for (const LinkingPage& page : failing->pages)
-                xml += u"\n"_s + xmlEscaped(QString::fromLatin1((*input.urls)[page.page].url) + u"  " +
+                xml += u"\n"_s + xmlEscaped(QString::fromLatin1(shownUrl((*input.urls)[page.page].url)) + u"  " +
                                             linkLabel(page.element, page.text).text);
             if (failing->pageCount > qint64(failing->pages.size()))
                 xml += u"\n(and "_s + QString::number(failing->pageCount - qint64(failing->pages.size())) + u" more)";

@@ -3,6 +3,7 @@
 #include "crawl/FragmentChecks.h"
 #include "report/Report.h"
 #include "web/PageAnchors.h"
+#include "web/ShownUrl.h"
 
 #include <QHash>
 
@@ -10,7 +11,8 @@
 
 QByteArray failingTargetKey(const UrlTable& urls, const FailingTarget& target)
 {
-    return target.fragment.isEmpty() ? urls[target.target].url : urls[target.target].url + '#' + target.fragment;
+    const QByteArray url = shownUrl(urls[target.target].url);
+    return target.fragment.isEmpty() ? url : url + '#' + target.fragment;
 }
 
 bool buildLinkIndex(ReportInput& input, LinkIndex& index)

@@ -43,8 +43,9 @@ struct LinkIndex
 
 struct ReportInput;
 
-// A failing target as the record of a run keeps it: its URL, with "#" and the fragment for a missing
-// anchor. The crawl keeps URLs without fragments, so the two never meet.
+// A failing target as the record of a run keeps it: its URL as shown (web/ShownUrl, so no password),
+// with "#" and the fragment for a missing anchor. The crawl keeps URLs without fragments, so the two
+// never meet.
 QByteArray failingTargetKey(const UrlTable& urls, const FailingTarget& target);
 
 // The index of input's links; false when the link store cannot be read back.

@@ -1,17 +1,24 @@
 // The link list as JSON, for scripts: the rows of links.csv, each with what the crawl learnt of its
 // target's answer (time taken, media type, size) and the redirects it leads through.
 //
-//   {"project": ..., "startUrl": ..., "started": ..., "seconds": ..., "links": [
+//   {"project": ..., "startUrl": ..., "started": ..., "seconds": ...,
+//    "fragmentsNotChecked": [{"count", "what", "why"}, ...], "links": [
 //     {"source", "target", "status", "category", "detail", "text", "element",
 //      "responseMs", "contentType", "size", "redirects": [{"url", "status"}, ...]}, ...]}
+//
+// fragmentsNotChecked says, for each bound of the crawl that left some #fragments unchecked, how many
+// and why; it is empty when every fragment was looked for.
 //
 // status, responseMs, contentType and size are null when no answer gave them; a size of 4294967294
 // means that or more. redirects lists the hops after the target, each with its own answer's status
 // (null for a hop that got none).
 #include "report/Report.h"
 #include "report/ReportText.h"
+#include "web/ShownUrl.h"
 
 #include "platform/WholeFile.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -74,7 +81,7 @@ void appendLinkObject(QByteArray& out, const ReportInput& input, const LinkOccur
     out += sourceJson;
     out += ",\"target\":";
     if (occurrence.fragment.isEmpty())
-        appendUrl(out, target.url);
+        appendUrl(out, shownUrl(target.url));
     else
         appendText(out, input.targetText(occurrence));
     out += ",\"status\":";
@@ -106,13 +113,22 @@ void appendLinkObject(QByteArray& out, const ReportInput& input, const LinkOccur
         for (size_t i = 1; i < chain.size(); ++i) {
             const UrlRecord& hop = urls[chain[i]];
             out += i > 1 ? ",{\"url\":" : "{\"url\":";
-            appendUrl(out, hop.url);
+            appendUrl(out, shownUrl(hop.url));
             out += ",\"status\":";
             appendNumber(out, hop.status, hop.status > 0);
             out += '}';
         }
     }
     out += "]}";
+}
+
+QString fragmentsNotCheckedJson(const ReportInput& input)
+{
+    QStringList entries;
+    for (const FragmentsNotChecked& notChecked : input.fragmentsNotChecked)
+        entries << u"{\"count\":"_s + QString::number(notChecked.count) + u",\"what\":" + jsonString(notChecked.what) +
+                       u",\"why\":" + jsonString(notChecked.why) + u'}';
+    return entries.join(u',');
 }
 
 class LinkJsonReport : public ReportWriter
@@ -128,10 +144,11 @@ public:
         const ProjectSettings& project = input.config->project;
         QByteArray& text = file.buffer();
         text = (u"{\"project\":"_s + jsonString(project.ProjectName) + u",\"startUrl\":" +
-                           jsonString(project.StartURL) + u",\"started\":" +
-                           jsonString(input.startedAt.toOffsetFromUtc(input.startedAt.offsetFromUtc()).toString(Qt::ISODate)) + u",\"seconds\":" +
-                           QString::number(input.seconds) + u",\"links\":[")
-                              .toUtf8();
+                jsonString(shownUrl(project.StartURL)) + u",\"started\":" +
+                jsonString(input.startedAt.toOffsetFromUtc(input.startedAt.offsetFromUtc()).toString(Qt::ISODate)) +
+                u",\"seconds\":" + QString::number(input.seconds) + u",\"fragmentsNotChecked\":[" +
+                fragmentsNotCheckedJson(input) + u"],\"links\":[")
+                   .toUtf8();
         std::array<QByteArray, LinkCategoryCount> categories; // each name as JSON, made once
         for (size_t i = 0; i < categories.size(); ++i)
             appendText(categories[i], categoryName(LinkCategory(i)));
@@ -144,7 +161,7 @@ public:
             if (occurrence.source != source) { // the store holds a page's links together
                 source = occurrence.source;
                 sourceJson.resize(0);
-                appendUrl(sourceJson, (*input.urls)[source].url);
+                appendUrl(sourceJson, shownUrl((*input.urls)[source].url));
             }
             text += first ? "\n" : ",\n";
             appendLinkObject(text, input, occurrence, sourceJson, categories);

@@ -2,6 +2,7 @@
 // spreadsheets. A link without text of its own has what it is as its text ("<link rel="prev">").
 #include "report/Report.h"
 #include "report/ReportText.h"
+#include "web/ShownUrl.h"
 
 #include "platform/WholeFile.h"
 
@@ -57,11 +58,12 @@ public:
             if (occurrence.source != source) {
                 source = occurrence.source;
                 sourceField.clear();
-                appendField(sourceField, (*input.urls)[source].url);
+                appendField(sourceField, shownUrl((*input.urls)[source].url));
             }
             rows += sourceField;
             rows += ',';
-            appendField(rows, occurrence.fragment.isEmpty() ? target.url : input.targetText(occurrence).toUtf8());
+            appendField(rows,
+                        occurrence.fragment.isEmpty() ? shownUrl(target.url) : input.targetText(occurrence).toUtf8());
             rows += ',';
             if (target.status > 0)
                 rows += number.setNum(target.status);

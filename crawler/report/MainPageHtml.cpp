@@ -1,6 +1,7 @@
 // The main page's filter script and the small pieces of HTML its sections share.
 #include "report/MainPageParts.h"
 #include "report/ReportText.h"
+#include "web/ShownUrl.h"
 
 #include <algorithm>
 
@@ -76,7 +77,7 @@ QString htmlLink(const QString& url, const QString& text)
 
 QString urlLink(const UrlRecord& record)
 {
-    const QString url = QString::fromLatin1(record.url);
+    const QString url = QString::fromLatin1(shownUrl(record.url));
     return htmlLink(url, url);
 }
 

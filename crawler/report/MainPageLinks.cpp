@@ -2,6 +2,7 @@
 // the redirects with their hops, and the failing links page by page.
 #include "report/MainPageParts.h"
 #include "report/ReportText.h"
+#include "web/ShownUrl.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +35,7 @@ void writeChanges(QTextStream& out, const ReportInput& input)
             << htmlEscaped(outcomeText(outcome)) << "</td></tr>\n";
     }
     for (const RunChanges::Fixed& fixed : changes.fixed) {
-        const QString url = QString::fromLatin1(fixed.url);
+        const QString url = QString::fromLatin1(shownUrl(fixed.url));
         const QString then = fixed.then.category + (fixed.then.detail.isEmpty() ? QString() : u": " + fixed.then.detail);
         const QString now = fixed.now == NoUrl ? u"no longer linked"_s : outcomeText(input.outcomes[fixed.now]);
         const QString outcome = fixed.now == NoUrl ? u"no longer linked"_s : categoryName(input.outcomes[fixed.now].category);

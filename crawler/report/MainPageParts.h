@@ -16,7 +16,7 @@ extern const char* const mainPageScript;
 
 // A link to url with text, both escaped.
 QString htmlLink(const QString& url, const QString& text);
-// A link to a URL of the crawl, showing the URL.
+// A link to a URL of the crawl, showing the URL (as web/ShownUrl shows it).
 QString urlLink(const UrlRecord& record);
 // A link's fragment after its URL, as "#fragment" dimmed; nothing when it has none.
 QString fragmentHtml(const QByteArray& fragment);

@@ -5,6 +5,8 @@
 // excluded and the site's table of contents. Every text taken from the crawled site is escaped.
 #include "report/MainPageParts.h"
 
+#include "web/ShownUrl.h"
+
 #include "contract/EngineContract.h"
 
 #include <QSaveFile>
@@ -85,9 +87,10 @@ private:
         const auto row = [&out](const QString& label, const QString& html) {
             out << "<tr><th>" << label << "</th><td class=\"u\">" << html << "</td></tr>\n";
         };
-        row(u"Start URL"_s, link(project.StartURL, project.StartURL));
+        const QString startUrl = shownUrl(project.StartURL);
+        row(u"Start URL"_s, link(startUrl, startUrl));
         if (!project.BaseURL.isEmpty())
-            row(u"Base URL"_s, htmlEscaped(project.BaseURL));
+            row(u"Base URL"_s, htmlEscaped(shownUrl(project.BaseURL)));
         row(u"Started"_s, htmlEscaped(input.startedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s)));
         row(u"Time taken"_s, htmlEscaped(EngineContract::timeTakenText(input.seconds)));
         row(u"Pages crawled"_s, QString::number(input.pagesCrawled));
@@ -191,6 +194,13 @@ private:
                 << htmlEscaped(categoryHeading(category)) << "</td><td class=\"n\">" << count << "</td></tr>\n";
         }
         out << "<tr><th>All checked</th><th class=\"n\">" << total << "</th></tr>\n</table>\n";
+        if (!input.fragmentsNotChecked.empty()) {
+            out << "<p class=\"note\" id=\"fragments-not-checked\">Not every #fragment could be looked for: the "
+                   "crawl keeps its memory bounded whatever a site holds.</p>\n<ul>\n";
+            for (const FragmentsNotChecked& notChecked : input.fragmentsNotChecked)
+                out << "<li class=\"bad\">" << htmlEscaped(notChecked.text()) << ".</li>\n";
+            out << "</ul>\n";
+        }
         const ProjectSettings& project = input.config->project;
         if (!project.CheckSiteInternalLinks || !project.CheckSiteExternalLinks)
             out << "<p class=\"note\">Not checked by this project's settings: "
@@ -224,7 +234,7 @@ private:
             const UrlRecord& record = (*input.urls)[id];
             if (!inContents(record))
                 continue;
-            out << "<li>" << htmlLink(QString::fromLatin1(record.url), input.tocTitle(id)) << "</li>\n";
+            out << "<li>" << htmlLink(QString::fromLatin1(shownUrl(record.url)), input.tocTitle(id)) << "</li>\n";
         }
         out << "</ul>\n";
     }

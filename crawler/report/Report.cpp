@@ -4,6 +4,7 @@
 #include "report/ReportText.h"
 #include "report/StagedReportFolder.h"
 #include "web/PageAnchors.h"
+#include "web/ShownUrl.h"
 
 #include "platform/FileTree.h"
 
@@ -25,7 +26,7 @@ QString ReportInput::tocTitle(UrlId id) const
     const QString& prefix = config->project.TOCPrefix;
     if (!prefix.isEmpty() && title.startsWith(prefix) && title.size() > prefix.size())
         title = title.mid(prefix.size()).trimmed();
-    return title.isEmpty() ? QString::fromLatin1(record.url) : title;
+    return title.isEmpty() ? QString::fromLatin1(shownUrl(record.url)) : title;
 }
 
 QString ReportInput::copyPath(UrlId id) const
@@ -93,7 +94,7 @@ LinkOutcome ReportInput::outcomeOf(const LinkOccurrence& link) const
     const std::optional<quint32> hash = fragmentAnchorHash(link.fragment);
     if (!hash || !isMissingAnchor(link.target, *hash))
         return target;
-    const QString page = QString::fromLatin1((*urls)[target.finalUrl].url);
+    const QString page = QString::fromLatin1(shownUrl((*urls)[target.finalUrl].url));
     return {LinkCategory::MissingAnchor, target.finalUrl,
             u"no id or anchor name \""_s + QString::fromUtf8(QByteArray::fromPercentEncoding(link.fragment)) +
                 u"\" on " + page};
@@ -101,9 +102,46 @@ LinkOutcome ReportInput::outcomeOf(const LinkOccurrence& link) const
 
 QString ReportInput::targetText(const LinkOccurrence& link) const
 {
-    const QString url = QString::fromLatin1((*urls)[link.target].url);
+    const QString url = QString::fromLatin1(shownUrl((*urls)[link.target].url));
     return link.fragment.isEmpty() ? url : url + u'#' + QString::fromUtf8(link.fragment);
 }
+
+QString FragmentsNotChecked::text() const
+{
+    return QString::number(count) + u' ' + what + u" not checked: " + why;
+}
+
+namespace {
+
+// What the bounds of the fragment checks left out; cuts counts the fragments not judged on pages
+// whose anchors are not all known, by FragmentChecks::Cut.
+std::vector<FragmentsNotChecked> fragmentsNotChecked(const FragmentChecks& fragments,
+                                                     const std::array<qint64, FragmentChecks::CutCount>& cuts)
+{
+    using Cut = FragmentChecks::Cut;
+    std::vector<FragmentsNotChecked> notes;
+    const auto note = [&notes](qint64 count, const QString& one, const QString& many, const QString& why) {
+        if (count > 0)
+            notes.push_back({count, count == 1 ? one : many, why});
+    };
+    const qint64 pages = fragments.pagesPastPageBound();
+    const QString onPages = u" on "_s + QString::number(pages) + (pages == 1 ? u" page" : u" pages");
+    note(fragments.linksPastPageBound(), u"link to a #fragment"_s + onPages, u"links to a #fragment"_s + onPages,
+         u"a page has only its first "_s + QString::number(MaxPageFragmentLinks) + u" checked");
+    note(fragments.linksPastBound(), u"link to a #fragment"_s, u"links to a #fragment"_s,
+         u"a crawl checks at most "_s + QString::number(FragmentChecks::MaxLinks) + u" distinct ones");
+    note(cuts[size_t(Cut::PageAnchors)], u"#fragment named on a page with too many anchors"_s,
+         u"#fragments named on pages with too many anchors"_s,
+         u"a page has only its first "_s + QString::number(MaxPageAnchors) + u" ids and anchor names kept");
+    note(cuts[size_t(Cut::PageBody)], u"#fragment named on a page cut short"_s,
+         u"#fragments named on pages cut short"_s, u"a page is read only up to the body size limit"_s);
+    note(cuts[size_t(Cut::AllAnchors)], u"#fragment named on a page read late"_s,
+         u"#fragments named on pages read late"_s,
+         u"a crawl keeps at most "_s + QString::number(FragmentChecks::MaxAnchors) + u" ids and anchor names in all");
+    return notes;
+}
+
+} // namespace
 
 ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, CrawlStores& stores, UrlId start)
 {
@@ -125,14 +163,24 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Cr
             ++input.counts[size_t(input.outcomes[id].category)];
     }
     // A fragment is judged on the page where the target's redirects end, when that answered well.
-    stores.fragments.forEachLink([&input, &stores](UrlId target, quint32 hash) {
+    std::array<qint64, FragmentChecks::CutCount> cuts{}; // fragments not judged, by FragmentChecks::Cut
+    stores.fragments.forEachLink([&input, &stores, &cuts](UrlId target, quint32 hash) {
         const LinkOutcome& outcome = input.outcomes[target];
         if (!input.isChecked(target) || verdictOf(outcome.category) != LinkVerdict::Verified)
             return;
-        if (stores.fragments.find(outcome.finalUrl, hash) == FragmentChecks::Anchor::Missing)
+        switch (stores.fragments.find(outcome.finalUrl, hash)) {
+        case FragmentChecks::Anchor::Missing:
             input.missingAnchors.push_back(FragmentChecks::key(target, hash));
+            break;
+        case FragmentChecks::Anchor::Unknown:
+            ++cuts[size_t(stores.fragments.cutOf(outcome.finalUrl))];
+            break;
+        case FragmentChecks::Anchor::Found:
+            break;
+        }
     });
     std::sort(input.missingAnchors.begin(), input.missingAnchors.end());
+    input.fragmentsNotChecked = fragmentsNotChecked(stores.fragments, cuts);
     input.counts[size_t(LinkCategory::MissingAnchor)] = qint64(input.missingAnchors.size());
     // The links to those, once, for the reports' passes over the links.
     if (!input.missingAnchors.empty()) {

@@ -24,6 +24,18 @@ struct FurtherReport
     QString html;
 };
 
+// Links to a #fragment that a bound of the crawl left unchecked: how many, and the bound in words,
+// for the main page, links.json and the log. Memory stays bounded whatever a site holds, so a bound
+// may leave some out; the reports say so instead of passing them over.
+struct FragmentsNotChecked
+{
+    qint64 count = 0;
+    QString what; // what went unchecked, after the count: "links to a #fragment on 1 page"
+    QString why;  // the bound
+
+    QString text() const;
+};
+
 // What the reports are made from: the crawl's URLs with each one's resolved outcome, the links found
 // on its pages (read back from the link store), what the crawl staged for the reports, and the facts
 // of the run. Writers that run early leave what later ones need: the local copies, further reports.
@@ -50,6 +62,7 @@ struct ReportInput
     std::vector<quint64> missingAnchors; // FragmentChecks::key of each pair found missing, sorted
     bool fragmentsChecked = true;        // the crawl looked for the anchors that links' fragments name
     bool missingAnchorLinksKept = true;  // the links to them were copied to the stores' own store
+    std::vector<FragmentsNotChecked> fragmentsNotChecked; // one for each bound that left some out
     bool isMissingAnchor(UrlId target, quint32 fragmentHash) const;
 
     // Calls visit for every link the reports show, page by page in the order the pages were crawled:
@@ -59,7 +72,8 @@ struct ReportInput
     // The outcome of one link: its target's, or MissingAnchor when the target is a good page that lacks
     // the anchor its fragment names.
     LinkOutcome outcomeOf(const LinkOccurrence& link) const;
-    // The link's target as the reports show it: the URL, with "#" and its fragment when it has one.
+    // The link's target as the reports show it: the URL as shown (web/ShownUrl), with "#" and its
+    // fragment when it has one.
     QString targetText(const LinkOccurrence& link) const;
 
     // The project's last run as it recorded itself, when there was one to read, and what changed

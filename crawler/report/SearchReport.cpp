@@ -3,6 +3,7 @@
 // Help report made them, else to the live pages.
 #include "report/Report.h"
 #include "report/SearchPage.h"
+#include "web/ShownUrl.h"
 
 #include "platform/WholeFile.h"
 
@@ -33,7 +34,7 @@ public:
             const UrlRecord& record = (*input.urls)[id];
             if (!record.isPage || !record.internal || record.noindex || !written)
                 return;
-            const QString url = QString::fromLatin1(record.url);
+            const QString url = QString::fromLatin1(shownUrl(record.url));
             const QString copy = input.copyPath(id);
             const QJsonArray entry{record.title.isEmpty() ? url : record.title, copy.isEmpty() ? url : copy,
                                    words.snippet, words.words.join(u' ')};

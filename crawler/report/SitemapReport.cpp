@@ -4,6 +4,7 @@
 // most MaxSitemapUrls addresses; the log says when the site has more.
 #include "report/Report.h"
 #include "report/ReportText.h"
+#include "web/ShownUrl.h"
 
 #include "platform/WholeFile.h"
 
@@ -33,7 +34,7 @@ public:
                 continue;
             if (++pages > MaxSitemapUrls)
                 continue;
-            text += "<url><loc>" + xmlEscaped(QString::fromLatin1(record.url)).toUtf8() + "</loc></url>\n";
+            text += "<url><loc>" + xmlEscaped(QString::fromLatin1(shownUrl(record.url))).toUtf8() + "</loc></url>\n";
             if (!file.writeIfFull())
                 return file.commit(); // reports the failure and keeps the old file
         }

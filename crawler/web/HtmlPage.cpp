@@ -270,7 +270,7 @@ private:
             if (row.use == LinkUse::Rewritten)
                 continue;
             const HtmlAttributeSpan* span = attribute(tag, row.attribute);
-            if (!span || span->valueEnd - span->valueBegin > MaxLinkLength)
+            if (!span)
                 return;
             // The tree builder drops a <frame> outside its <frameset>, everything but frames in a frame
             // set document, and everything but scripts inside <select>.
@@ -363,7 +363,8 @@ private:
     }
 
     // Where the link's value is: a span of the page when it needs no decoding and has no blank or
-    // other than ASCII at its ends, else decoded and trimmed into the pool. False when it is empty.
+    // other than ASCII at its ends, or is too long (MaxLinkLength) to be decoded, else decoded and
+    // trimmed into the pool. False when it is empty.
     bool keepHref(const HtmlAttributeSpan& span, PageLink& link)
     {
         qsizetype begin = span.valueBegin;
@@ -374,8 +375,9 @@ private:
             --end;
         if (begin == end)
             return false;
-        if (!needsHtmlDecoding(m_data + begin, m_data + end) && uchar(m_data[begin]) < 0x80 &&
-            uchar(m_data[end - 1]) < 0x80 && m_data[begin] != '\v' && m_data[end - 1] != '\v') {
+        if (end - begin > MaxLinkLength ||
+            (!needsHtmlDecoding(m_data + begin, m_data + end) && uchar(m_data[begin]) < 0x80 &&
+             uchar(m_data[end - 1]) < 0x80 && m_data[begin] != '\v' && m_data[end - 1] != '\v')) {
             link.hrefAt = quint32(begin);
             link.hrefSize = quint32(end - begin);
             return true;

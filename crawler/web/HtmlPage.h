@@ -64,8 +64,16 @@ struct PageReading
 };
 
 constexpr qsizetype MaxPageText = 256 * 1024;
-// A longer attribute value is no address a server would take, and is not read as a link.
+// A longer attribute value is no address a server would take, and is not read as a link to check:
+// the link is kept as too long, its value as written (references not decoded, blanks at its ends
+// taken off) a view of the page, so it costs no copy.
 constexpr qsizetype MaxLinkLength = 64 * 1024;
+
+// Whether the link's value is longer than MaxLinkLength (see there).
+inline bool isTooLong(const PageLink& link)
+{
+    return link.hrefSize > quint32(MaxLinkLength);
+}
 
 // Reads an HTML document (UTF-8, any size) in one pass, as the HTML tokenizer reads it, without
 // building a tree: time is linear in its size, and memory beyond the page grows only with what is

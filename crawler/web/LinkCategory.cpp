@@ -36,6 +36,7 @@ constexpr CategoryRow categoryRows[LinkCategoryCount] = {
     {LinkCategory::Failed, u"failed", u"Other failure", V::Broken},
     {LinkCategory::RobotsExcluded, u"excluded by robots.txt", u"Excluded by robots.txt", V::NotChecked},
     {LinkCategory::Ignored, u"ignored", u"Ignored by the project's expression", V::NotChecked},
+    {LinkCategory::TooLong, u"URL too long", u"Not checked: the URL is too long", V::NotChecked},
 };
 
 constexpr bool rowsInOrder()

@@ -22,9 +22,10 @@ enum class LinkCategory : quint8
     Failed,         // any other failure: a broken answer, a redirect to an unusable address
     RobotsExcluded, // robots.txt forbids fetching it
     Ignored,        // matched the project's IgnoreURLsString
+    TooLong,        // longer as written than a link is read (MaxLinkLength): never requested
 };
 
-constexpr int LinkCategoryCount = int(LinkCategory::Ignored) + 1;
+constexpr int LinkCategoryCount = int(LinkCategory::TooLong) + 1;
 
 // What a category says of the links given it.
 enum class LinkVerdict : quint8

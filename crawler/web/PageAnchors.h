@@ -11,7 +11,8 @@
 // The most anchors kept of one page; a page with more is taken as having anchors not all known.
 constexpr qsizetype MaxPageAnchors = 16 * 1024;
 // The most links of one page whose fragments are checked, each distinct fragment a link of its own;
-// further ones count as links to their page, so that a page of endless "#n" links stays small.
+// further ones count as links to their page, so that a page of endless "#n" links stays small, and
+// the reports say how many were not checked.
 constexpr qsizetype MaxPageFragmentLinks = 16 * 1024;
 
 quint32 anchorHash(QByteArrayView utf8);

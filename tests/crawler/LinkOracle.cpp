@@ -41,6 +41,24 @@ QString gumboAttribute(const GumboElement& element, const char* name)
     return found ? QString::fromUtf8(found->value).trimmed() : QString();
 }
 
+// The length of an attribute's value as written: quotes and blanks at its ends left out, references
+// not decoded, as the page reader measures a value against MaxLinkLength.
+qsizetype writtenLength(const GumboElement& element, const char* name)
+{
+    const GumboAttribute* found = gumbo_get_attribute(&element.attributes, name);
+    if (!found)
+        return 0;
+    QByteArrayView value(found->original_value.data, qsizetype(found->original_value.length));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.sliced(1, value.size() - 2);
+    const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f'; };
+    while (!value.isEmpty() && blank(value.front()))
+        value = value.sliced(1);
+    while (!value.isEmpty() && blank(value.back()))
+        value.chop(1);
+    return value.size();
+}
+
 } // namespace
 
 QStringList readerLinks(const QByteArray& utf8, const QUrl& page)
@@ -48,6 +66,8 @@ QStringList readerLinks(const QByteArray& utf8, const QUrl& page)
     const HtmlPage read = readHtmlPage(utf8, "kestrow");
     QSet<QString> links;
     for (const PageLink& link : read.links) {
+        if (isTooLong(link))
+            continue; // reported as too long, where the tree's side leaves it out
         for (const LinkAttribute& row : linkAttributesOf(link.element)) {
             if (row.use == LinkUse::Rewritten)
                 continue;
@@ -93,7 +113,9 @@ QStringList treeLinks(const QByteArray& utf8, const QUrl& page)
             if (row.use == LinkUse::Rewritten)
                 continue;
             const QString href = gumboAttribute(*element, attributeName(row.attribute));
-            if (href.isEmpty() || href.toUtf8().size() > MaxLinkLength)
+            // Too long as written or once decoded: the reader reports it as too long, not as a link.
+            if (href.isEmpty() || href.toUtf8().size() > MaxLinkLength ||
+                writtenLength(*element, attributeName(row.attribute)) > MaxLinkLength)
                 break;
             if (element->tag == GUMBO_TAG_LINK && gumboAttribute(*element, "rel").toLower().contains(u"preconnect"))
                 break;

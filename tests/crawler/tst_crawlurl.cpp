@@ -1,7 +1,10 @@
-// URL normalisation, the identity of URLs under the project's rules, and the crawl's scope.
+// URL normalisation, the identity of URLs under the project's rules, the crawl's scope, and what
+// stands for a link too long to check.
 #include "web/CrawlUrl.h"
+#include "web/HtmlPage.h"
 #include "web/LocalAddress.h"
 #include "web/SimpleLink.h"
+#include "web/TooLongLink.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -25,6 +28,8 @@ private Q_SLOTS:
     void scopeTakesTheHostTheStartRedirectsTo();
     void localHosts_data();
     void localHosts();
+    void tooLongLinks_data();
+    void tooLongLinks();
 };
 
 void TestCrawlUrl::resolvesAndNormalisesLinks_data()
@@ -257,6 +262,50 @@ void TestCrawlUrl::localHosts()
     QFETCH(bool, local);
     QCOMPARE(hostOfUrl(url), host);
     QCOMPARE(isLocalAddress(host), local);
+}
+
+void TestCrawlUrl::tooLongLinks_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QByteArray>("text"); // empty: not a link to crawl
+    const QByteArray page = "http://alice:secret@example.com/dir/page.html";
+    const QByteArray tail(MaxLinkLength, 'a');
+    const auto characters = [](qsizetype count) -> QByteArray {
+        return "... [" + QByteArray::number(count) + " characters]";
+    };
+    QTest::newRow("relative, resolved with the page's password masked")
+        << page << "x/" + tail + "?q"
+        << "http://alice:***@example.com/dir/x/" + QByteArray(65, 'a') + characters(MaxLinkLength + 4);
+    QTest::newRow("absolute, query kept, fragment dropped")
+        << page << "http://o.example/?" + tail.left(10) + "#f" + tail.left(MaxLinkLength - 7)
+        << "http://o.example/?" + tail.left(10) + characters(MaxLinkLength + 23);
+    QTest::newRow("password past what is shown")
+        << QByteArray("http://example.com/") << "http://bob:" + tail + "@o.example/p"
+        << "http://bob:***@o.example/p" + characters(MaxLinkLength + 23);
+    // A cut leaves no half escape, nor half of a character's escapes.
+    QTest::newRow("references decoded, a cut character left out")
+        << QByteArray("http://example.com/") << "/&amp;" + QByteArray(76, 'b') + "%C3%A9%C3%A9" + tail
+        << "http://example.com/&" + QByteArray(76, 'b') + characters(MaxLinkLength + 94);
+    QTest::newRow("a whole character kept")
+        << QByteArray("http://example.com/") << "/" + QByteArray(75, 'b') + "%C3%A9" + tail
+        << "http://example.com/" + QByteArray(75, 'b') + "%C3%A9" + characters(MaxLinkLength + 82);
+    QTest::newRow("characters counted, not bytes")
+        << QByteArray("http://example.com/") << "/\xc3\xa9" + tail
+        << "http://example.com/%C3%A9" + QByteArray(75, 'a') + characters(MaxLinkLength + 2);
+    QTest::newRow("data URL") << page << "data:image/png;base64," + tail << QByteArray();
+    QTest::newRow("javascript") << page << "javascript:" + tail << QByteArray();
+}
+
+void TestCrawlUrl::tooLongLinks()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, text);
+    const std::optional<TooLongLink> link = tooLongLink(page, QString(), written, UrlRules{});
+    QCOMPARE(link ? link->text : QByteArray(), text);
+    if (link)
+        QVERIFY(link->text.contains(' ')); // never a URL the crawl keeps
 }
 
 QTEST_GUILESS_MAIN(TestCrawlUrl)

@@ -202,8 +202,12 @@ void TestHtmlPage::readsAsTheTokenizer_data()
         {u"2 s.css"_s, u"1 r.html"_s});
     row("select keeps scripts only", "<select><a href=t><script src=u.js></script></select><a href=v>",
         {u"2 u.js"_s, u"0 v"_s});
-    row("over-long value is no link", "<a href=\"" + QByteArray(MaxLinkLength + 1, 'x') + "\">x</a><a href=w>",
-        {u"0 w"_s});
+    // A value too long to be a link is kept as written, to be reported; blanks around do not count.
+    row("over-long value kept as written",
+        "<a href=\" " + QByteArray(MaxLinkLength + 1, 'x') + "&amp; \">x</a><a href=w>",
+        {u"0 "_s + QString(MaxLinkLength + 1, u'x') + u"&amp;", u"0 w"_s});
+    row("long value with blanks around", "<a href=\"  " + QByteArray(MaxLinkLength, 'y') + "  \">y</a>",
+        {u"0 "_s + QString(MaxLinkLength, u'y')});
 }
 
 void TestHtmlPage::readsAsTheTokenizer()

@@ -4,6 +4,7 @@
 #include "LinkOracle.h"
 
 #include "web/HtmlCharset.h"
+#include "web/HtmlPage.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -21,6 +22,8 @@ private Q_SLOTS:
     void documentationSites_data();
     void documentationSites();
     void malformedPages();
+    void valuesAtTheLinkLengthBound_data();
+    void valuesAtTheLinkLengthBound();
 };
 
 namespace {
@@ -197,6 +200,29 @@ void TestHtmlReaderDiff::malformedPages()
     for (const QString& failure : comparison.failures)
         qWarning("%s", qPrintable(failure));
     QCOMPARE(comparison.failed, 0);
+}
+
+// A value too long as written or once its references are decoded is no link on either side: the
+// reader reports it as too long.
+void TestHtmlReaderDiff::valuesAtTheLinkLengthBound_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    const QByteArray tail(MaxLinkLength - 10, 'x');
+    QTest::newRow("long as written, short decoded") << QByteArray("&amp;").repeated(14'000);
+    QTest::newRow("short as written, long decoded") << QByteArray("&nGt;").repeated(MaxLinkLength / 5);
+    QTest::newRow("just too long") << "/" + QByteArray(MaxLinkLength, 'x');
+    QTest::newRow("at the bound with blanks around") << "  /" + QByteArray(MaxLinkLength - 1, 'x') + "  ";
+    QTest::newRow("at the bound with a reference") << "/" + tail + "&amp;xxxx";
+}
+
+void TestHtmlReaderDiff::valuesAtTheLinkLengthBound()
+{
+    QFETCH(QByteArray, value);
+    const QByteArray page = "<a href=\"" + value + "\">long</a><img src='" + value + "'><a href=after>after</a>";
+    const QUrl url(u"http://gen.test/d/p.html"_s);
+    const QStringList tree = treeLinks(page, url);
+    QCOMPARE(readerLinks(page, url), tree);
+    QVERIFY(tree.contains(u"a href http://gen.test/d/after"_s));
 }
 
 QTEST_GUILESS_MAIN(TestHtmlReaderDiff)

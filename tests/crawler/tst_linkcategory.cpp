@@ -41,6 +41,7 @@ void TestLinkCategory::verdicts_data()
     QTest::newRow("unreachable") << int(LinkCategory::Unreachable) << int(LinkVerdict::NotVerified) << true;
     QTest::newRow("robots.txt") << int(LinkCategory::RobotsExcluded) << int(LinkVerdict::NotChecked) << false;
     QTest::newRow("ignored") << int(LinkCategory::Ignored) << int(LinkVerdict::NotChecked) << false;
+    QTest::newRow("URL too long") << int(LinkCategory::TooLong) << int(LinkVerdict::NotChecked) << false;
 }
 
 void TestLinkCategory::verdicts()
