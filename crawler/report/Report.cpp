@@ -242,7 +242,7 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
     }
     for (const QString& name : std::as_const(input.removeWithReports))
         staged.removeOnCommit(name);
-    return staged.commit();
+    return staged.commit(input.copiesMade);
 }
 
 qint64 brokenInternalTargets(const ReportInput& input)

@@ -102,10 +102,11 @@ QString StagedReportFolder::stagingFolder() const
     return m_reportFolder + u'/' + StagingName;
 }
 
-IoStatus StagedReportFolder::commit()
+IoStatus StagedReportFolder::commit(bool unsyncedFiles)
 {
     // Everything staged reaches the disk before the mark that lets a later run finish the moves.
-    syncFileSystemOf(stagingFolder());
+    if (unsyncedFiles)
+        syncFileSystemOf(stagingFolder());
     QByteArray mark;
     for (const QString& name : m_removeOnCommit)
         mark += name.toUtf8() + '\n';

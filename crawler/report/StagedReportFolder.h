@@ -26,7 +26,10 @@ public:
     // A file of the report folder that this run's reports replace with nothing.
     void removeOnCommit(const QString& name) { m_removeOnCommit << name; }
     // Puts every entry of the staging folder in place, as one step as far as anyone can see afterwards.
-    IoStatus commit();
+    // Reports written whole are on the disk already; with unsyncedFiles (files moved in without being
+    // synced, such as copies of a page's images) the file system is synced first, so that a power cut
+    // after the ready mark cannot leave those empty.
+    IoStatus commit(bool unsyncedFiles);
 
     // Finishes or undoes what a run cut short left in reportFolder. Returns a sentence for the log
     // saying what it did, or empty when nothing was left.

@@ -67,6 +67,9 @@ template <typename Text> std::optional<std::pair<qsizetype, qsizetype>> password
 
 QByteArray shownUrl(const QByteArray& url)
 {
+    // The reports show every link of every page: most URLs have no "@", found by one fast search.
+    if (!url.contains('@'))
+        return url;
     const auto span = passwordSpan(url);
     if (!span)
         return url;
@@ -85,6 +88,8 @@ QByteArray shownUrlStart(QByteArrayView url, qsizetype bytes)
 
 QString shownUrl(const QString& url)
 {
+    if (!url.contains(u'@'))
+        return url;
     const auto span = passwordSpan(url);
     if (!span)
         return url;

@@ -88,7 +88,7 @@ void TestStagedReportFolder::commitPutsEverythingInPlace()
     QCOMPARE(contentOf(report(u"default.htm"_s)), QByteArray("old main")); // nothing shows before the commit
     staged.removeOnCommit(u"p.chm"_s); // not built again: the old one would pass for new
 
-    QVERIFY(succeeded(staged.commit()));
+    QVERIFY(succeeded(staged.commit(false)));
     QCOMPARE(entriesOf(folder()), (QStringList{u"default.htm"_s, u"site"_s}));
     QCOMPARE(contentOf(report(u"default.htm"_s)), QByteArray("new main"));
     QCOMPARE(entriesOf(report(u"site"_s)), QStringList{u"new-1.htm"_s});
@@ -147,7 +147,7 @@ void TestStagedReportFolder::linksAreMovedAsLinks()
     QVERIFY(succeeded(staged.begin()));
     QVERIFY(!isSymbolicLink(staged.stagingFolder()));
     writeFile(staged.stagingFolder() + u"/site/new-1.htm", "new copy");
-    QVERIFY(succeeded(staged.commit()));
+    QVERIFY(succeeded(staged.commit(false)));
 
     QVERIFY(!isSymbolicLink(report(u"site"_s)));
     QCOMPARE(entriesOf(report(u"site"_s)), QStringList{u"new-1.htm"_s});
