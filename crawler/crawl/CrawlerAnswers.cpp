@@ -40,7 +40,7 @@ void Crawler::handle(FetchResult&& result)
             m_stores.noteCopyFailure(*result.saveFailure);
         if (result.answered())
             origin.timeoutsInARow = 0;
-        else if (categoryOfTransportError(result.transportCode) == LinkCategory::TimedOut)
+        else if (result.outcome == FetchOutcome::TimedOut)
             ++origin.timeoutsInARow;
         noteTransfer(id, result);
         handleAnswer(id, std::move(result));
@@ -75,7 +75,7 @@ void Crawler::handleRobots(int index, const FetchResult& result)
             note = u"redirect to an address that is not an http or https URL, taken as no robots.txt"_s;
         } else {
             // The server cannot be reached: its URLs get the same failure without another try.
-            origin.failure = categoryOfTransportError(result.transportCode);
+            origin.failure = categoryOfFetchFailure(result.outcome);
             origin.failureDetail = result.transportError;
             note = u"unreachable ("_s + result.transportError + u')';
         }
@@ -108,8 +108,8 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result)
 {
     UrlRecord& record = m_urls[id];
     if (!result.answered()) {
-        finish(id, categoryOfTransportError(result.transportCode), result.transportError);
-        if (isTransientTransportError(result.transportCode))
+        finish(id, categoryOfFetchFailure(result.outcome), result.transportError);
+        if (isTransientFetchFailure(result.outcome))
             noteTransient(id);
         return;
     }

@@ -207,11 +207,38 @@ FetchOutcome outcomeOf(const Fetcher::Transfer& transfer, CURLcode code, long st
     // libcurl refuses a header line longer than its limit as if memory had run out.
     if (transfer.headerTooLarge || (code == CURLE_OUT_OF_MEMORY && transfer.inHeaders))
         return FetchOutcome::HeaderTooLarge;
-    if (code == CURLE_TOO_MANY_REDIRECTS)
-        return FetchOutcome::TooManyRedirects;
     if ((code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT) && status >= 300 && status < 400)
         return FetchOutcome::RedirectNotFollowed;
-    return FetchOutcome::OtherFailure;
+    switch (code) {
+    case CURLE_TOO_MANY_REDIRECTS:
+        return FetchOutcome::TooManyRedirects;
+    case CURLE_OPERATION_TIMEDOUT:
+        return FetchOutcome::TimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+        return FetchOutcome::TlsFailure;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return FetchOutcome::Unreachable;
+    case CURLE_GOT_NOTHING:  // the connection closed before an answer
+    case CURLE_SEND_ERROR:   // reset while sending
+    case CURLE_RECV_ERROR:   // reset while receiving
+    case CURLE_PARTIAL_FILE: // the answer ended short of its length
+        return FetchOutcome::Dropped;
+    default:
+        return FetchOutcome::OtherFailure;
+    }
 }
 
 // How long the transfer took, and the body's size: as the server announced it, else as it came when
@@ -223,7 +250,7 @@ void noteTimeAndSize(Fetcher::Transfer& transfer, FetchResult& result)
         result.elapsedUs = qint64(value);
     if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &value) == CURLE_OK && value >= 0)
         result.bodyBytes = qint64(value);
-    else if (!transfer.head && result.transportCode == CURLE_OK && !result.truncated &&
+    else if (!transfer.head && result.outcome == FetchOutcome::Answered && !result.truncated &&
              curl_easy_getinfo(transfer.easy, CURLINFO_SIZE_DOWNLOAD_T, &value) == CURLE_OK)
         result.bodyBytes = qint64(value);
 }
@@ -364,7 +391,6 @@ void Fetcher::poll(int timeoutMs, const std::vector<int>& wakeFds, const std::fu
         if (transfer->file && !result.saveFailure)
             result.saveFailure = writeFully(*transfer->file, {}, true); // what the file still buffers
         result.outcome = outcome;
-        result.transportCode = int(code);
         if (outcome == FetchOutcome::HeaderTooLarge)
             result.transportError =
                 u"the answer's headers are larger than "_s + QString::number(MaxHeaderBytes / 1024) + u" KiB";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "web/FetchLimits.h"
+#include "web/FetchOutcome.h"
 
 #include "platform/IoError.h"
 
@@ -27,21 +28,10 @@ struct FetchRequest
 // limit for one header line (CURL_MAX_HTTP_HEADER) is the same, so a longer line ends it too.
 constexpr qsizetype MaxHeaderBytes = 100 * 1024;
 
-// How a transfer ended, where the crawl tells failures of one category apart.
-enum class FetchOutcome : quint8
-{
-    Answered,            // an answer came (its body may have been cut: see FetchResult::truncated)
-    HeaderTooLarge,      // the answer's headers passed MaxHeaderBytes
-    TooManyRedirects,    // the redirects that libcurl follows went past the request's maxRedirects
-    RedirectNotFollowed, // one of those redirects led to an address that is not an http or https URL
-    OtherFailure,        // any other failure: transportCode says which
-};
-
 struct FetchResult
 {
     quint64 tag = 0;
     FetchOutcome outcome = FetchOutcome::Answered;
-    int transportCode = 0;  // libcurl's result code; 0 when an answer came
     QString transportError; // what failed, in words for the log and the reports
     long status = 0;        // HTTP status of the answer, 0 when none came
     QByteArray contentType; // media type, lower case, without parameters
@@ -58,7 +48,7 @@ struct FetchResult
     IoStatus saveFailure;   // why the body could not be written to saveTo
     QString saveTo;         // the request's saveTo
 
-    bool answered() const { return transportCode == 0 || truncated; }
+    bool answered() const { return outcome == FetchOutcome::Answered; }
 };
 
 // HTTP and HTTPS over libcurl's multi interface: many transfers on one thread, connections reused,

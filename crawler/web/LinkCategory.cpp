@@ -3,8 +3,6 @@
 #include <QLocale>
 #include <QTimeZone>
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <limits>
 
@@ -72,45 +70,29 @@ bool isFailure(LinkCategory category)
     return verdict == LinkVerdict::Broken || verdict == LinkVerdict::NotVerified;
 }
 
-LinkCategory categoryOfTransportError(int curlCode)
+LinkCategory categoryOfFetchFailure(FetchOutcome outcome)
 {
-    switch (static_cast<CURLcode>(curlCode)) {
-    case CURLE_OPERATION_TIMEDOUT:
+    switch (outcome) {
+    case FetchOutcome::TimedOut:
         return LinkCategory::TimedOut;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CLIENTCERT:
+    case FetchOutcome::TlsFailure:
         return LinkCategory::TlsFailure;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
+    case FetchOutcome::Unreachable:
         return LinkCategory::Unreachable;
-    default:
-        return LinkCategory::Failed;
+    case FetchOutcome::Answered:
+    case FetchOutcome::Dropped:
+    case FetchOutcome::HeaderTooLarge:
+    case FetchOutcome::TooManyRedirects:
+    case FetchOutcome::RedirectNotFollowed:
+    case FetchOutcome::OtherFailure:
+        break;
     }
+    return LinkCategory::Failed;
 }
 
-bool isTransientTransportError(int curlCode)
+bool isTransientFetchFailure(FetchOutcome outcome)
 {
-    switch (static_cast<CURLcode>(curlCode)) {
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_GOT_NOTHING:  // the connection closed before an answer
-    case CURLE_SEND_ERROR:   // reset while sending
-    case CURLE_RECV_ERROR:   // reset while receiving
-    case CURLE_PARTIAL_FILE: // the answer ended short of its length
-        return true;
-    default:
-        return false;
-    }
+    return outcome == FetchOutcome::TimedOut || outcome == FetchOutcome::Dropped;
 }
 
 bool isTransientStatus(long status)

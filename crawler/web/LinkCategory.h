@@ -1,5 +1,7 @@
 #pragma once
 
+#include "web/FetchOutcome.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -44,11 +46,11 @@ LinkVerdict verdictOf(LinkCategory category);
 // Whether the link needs the user's attention: broken, or not verified.
 bool isFailure(LinkCategory category);
 
-// The category of a libcurl result code that is not CURLE_OK.
-LinkCategory categoryOfTransportError(int curlCode);
-// Whether a failure may pass: a libcurl result code of a timeout or a dropped connection, or an HTTP
-// status of 429 or 5xx. Such a link is asked once more at the end of the crawl before it is reported.
-bool isTransientTransportError(int curlCode);
+// The category of a transfer that got no answer (outcome is not Answered).
+LinkCategory categoryOfFetchFailure(FetchOutcome outcome);
+// Whether a failure may pass: a transfer that timed out or whose connection dropped, or an HTTP status
+// of 429 or 5xx. Such a link is asked once more at the end of the crawl before it is reported.
+bool isTransientFetchFailure(FetchOutcome outcome);
 bool isTransientStatus(long status);
 
 // Seconds to wait from a Retry-After value (delta seconds or an HTTP date), or nothing when the value

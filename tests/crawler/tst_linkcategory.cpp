@@ -6,8 +6,6 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include <curl/curl.h>
-
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -70,10 +68,12 @@ void TestLinkCategory::namesAreDistinct()
 
 void TestLinkCategory::transientFailures()
 {
-    for (const int code : {CURLE_OPERATION_TIMEDOUT, CURLE_RECV_ERROR, CURLE_SEND_ERROR, CURLE_GOT_NOTHING})
-        QVERIFY2(isTransientTransportError(code), curl_easy_strerror(CURLcode(code)));
-    for (const int code : {CURLE_COULDNT_RESOLVE_HOST, CURLE_PEER_FAILED_VERIFICATION, CURLE_UNSUPPORTED_PROTOCOL})
-        QVERIFY2(!isTransientTransportError(code), curl_easy_strerror(CURLcode(code)));
+    for (const FetchOutcome outcome : {FetchOutcome::TimedOut, FetchOutcome::Dropped})
+        QVERIFY2(isTransientFetchFailure(outcome), qPrintable(QString::number(int(outcome))));
+    for (const FetchOutcome outcome :
+         {FetchOutcome::Unreachable, FetchOutcome::TlsFailure, FetchOutcome::HeaderTooLarge,
+          FetchOutcome::RedirectNotFollowed, FetchOutcome::OtherFailure})
+        QVERIFY2(!isTransientFetchFailure(outcome), qPrintable(QString::number(int(outcome))));
     for (const long status : {429L, 500L, 502L, 503L, 504L})
         QVERIFY2(isTransientStatus(status), qPrintable(QString::number(status)));
     for (const long status : {200L, 403L, 404L, 410L, 999L})
