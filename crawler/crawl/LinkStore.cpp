@@ -10,8 +10,10 @@ using namespace Qt::StringLiterals;
 
 IoStatus LinkStore::open(const QString& folder, const QString& name)
 {
-    if (IoStatus status = openStoreFile(folder, name + u"-XXXXXX.tmp"_s, m_file))
-        return status;
+    IoResult<std::unique_ptr<QTemporaryFile>> opened = openStoreFile(folder, name + u"-XXXXXX.tmp"_s);
+    if (!opened.ok())
+        return opened.error();
+    m_file = std::move(opened.value());
     return std::nullopt;
 }
 
@@ -48,21 +50,31 @@ void LinkStore::flush()
         m_failure = IoError{m_file->fileName(), m_file->errorString()};
 }
 
-bool LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit)
+IoStatus LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit)
 {
     Reader reader(*this);
-    LinkOccurrence link;
-    while (reader.next(link)) {
-        if (!visit(link))
+    while (const LinkOccurrence* link = reader.next()) {
+        if (!visit(*link))
             break;
     }
-    return !reader.failed();
+    return reader.failure();
 }
 
 LinkStore::Reader::Reader(LinkStore& store) : m_store(store)
 {
     store.flush();
-    m_failed = store.m_failure || !store.m_file || !store.m_file->seek(0);
+    if (store.m_failure)
+        fail(u"not every link found could be kept: "_s + store.m_failure->reason);
+    else if (!store.m_file)
+        fail(u"the store was not opened"_s);
+    else if (!store.m_file->seek(0))
+        fail(store.m_file->errorString());
+}
+
+void LinkStore::Reader::fail(const QString& reason)
+{
+    m_failure =
+        IoError{m_store.fileName(), u"the links found cannot be read back from the engine's store: "_s + reason};
 }
 
 LinkStore::Reader::~Reader()
@@ -82,28 +94,30 @@ bool LinkStore::Reader::fill(qsizetype bytes)
     m_buffer.resize(qMax(bytes, Chunk));
     const qint64 got = m_store.m_file->read(m_buffer.data() + have, m_buffer.size() - have);
     m_buffer.resize(have + qMax<qint64>(got, 0));
-    return m_buffer.size() >= bytes;
+    if (m_buffer.size() >= bytes)
+        return true;
+    fail(got < 0 ? m_store.m_file->errorString()
+                 : u"the file ends after "_s + QString::number(m_read) + u" of its " +
+                       QString::number(m_store.m_count) + u" links");
+    return false;
 }
 
-bool LinkStore::Reader::next(LinkOccurrence& link)
+const LinkOccurrence* LinkStore::Reader::next()
 {
-    if (m_failed || m_read >= m_store.m_count)
-        return false;
+    if (m_failure || m_read >= m_store.m_count)
+        return nullptr;
+    LinkOccurrence& link = m_link;
     quint32 ids[2] = {};
     quint8 kinds[2] = {};
     quint16 lengths[2] = {};
-    if (!fill(RecordHead)) {
-        m_failed = true;
-        return false;
-    }
+    if (!fill(RecordHead))
+        return nullptr;
     const char* head = m_buffer.constData() + m_at;
     std::memcpy(ids, head, sizeof ids);
     std::memcpy(kinds, head + sizeof ids, sizeof kinds);
     std::memcpy(lengths, head + sizeof ids + sizeof kinds, sizeof lengths);
-    if (!fill(RecordHead + lengths[0] + lengths[1])) {
-        m_failed = true;
-        return false;
-    }
+    if (!fill(RecordHead + lengths[0] + lengths[1]))
+        return nullptr;
     const char* body = m_buffer.constData() + m_at + RecordHead;
     link.text.resize(lengths[0]);
     link.fragment.resize(lengths[1]);
@@ -117,5 +131,5 @@ bool LinkStore::Reader::next(LinkOccurrence& link)
     link.kind = static_cast<LinkKind>(kinds[0]);
     link.element = static_cast<HtmlElement>(kinds[1]);
     ++m_read;
-    return true;
+    return &link;
 }

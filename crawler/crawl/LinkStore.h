@@ -39,14 +39,16 @@ public:
     void add(UrlId source, UrlId target, LinkKind kind, HtmlElement element, QByteArrayView text,
              QByteArrayView fragment);
     qint64 count() const { return m_count; }
+    // The store's file (it gets a name in its folder from now on); empty when the store is not open.
+    QString fileName() const { return m_file ? m_file->fileName() : QString(); }
     // The first write to the store file that failed, if any; links added after it are lost.
     // Writes out what is buffered; a failure is kept as the store's failure.
     void flush();
     const IoStatus& failure() const { return m_failure; }
 
-    // Calls visit for every link, in the order they were added; stops when visit returns false. False
-    // when the store cannot be read back.
-    bool forEach(const std::function<bool(const LinkOccurrence&)>& visit);
+    // Calls visit for every link, in the order they were added; stops when visit returns false. Fails
+    // when the store cannot be read back, saying why.
+    IoStatus forEach(const std::function<bool(const LinkOccurrence&)>& visit);
 
     // Reads the links back one at a time, in the order they were added; one reader at a time, and
     // nothing added while it reads. Its end puts the store back for adding.
@@ -58,19 +60,22 @@ public:
         Reader(const Reader&) = delete;
         Reader& operator=(const Reader&) = delete;
 
-        // The next link into link; false at the end or when the store cannot be read (failed()).
-        bool next(LinkOccurrence& link);
-        bool failed() const { return m_failed; }
+        // The next link, valid until the next call; null at the end, and when the store cannot be read
+        // (failure() says why).
+        const LinkOccurrence* next();
+        const IoStatus& failure() const { return m_failure; }
 
     private:
-        // Makes at least bytes bytes readable at m_at; false when the file has fewer.
+        // Makes at least bytes bytes readable at m_at; false when the file has fewer (failure() set).
         bool fill(qsizetype bytes);
+        void fail(const QString& reason);
 
         LinkStore& m_store;
         QByteArray m_buffer; // read from the file a chunk at a time
         qsizetype m_at = 0;  // the next record's start in m_buffer
         qint64 m_read = 0;
-        bool m_failed = false;
+        LinkOccurrence m_link;
+        IoStatus m_failure;
     };
 
 private:

@@ -8,8 +8,10 @@ using namespace Qt::StringLiterals;
 
 IoStatus PageTextStore::open(const QString& folder)
 {
-    if (IoStatus status = openStoreFile(folder, u"words-XXXXXX.tmp"_s, m_file))
-        return status;
+    IoResult<std::unique_ptr<QTemporaryFile>> opened = openStoreFile(folder, u"words-XXXXXX.tmp"_s);
+    if (!opened.ok())
+        return opened.error();
+    m_file = std::move(opened.value());
     return std::nullopt;
 }
 
@@ -32,24 +34,33 @@ void PageTextStore::flush()
         m_failure = IoError{m_file->fileName(), m_file->errorString()};
 }
 
-bool PageTextStore::forEach(const std::function<void(UrlId, const PageWords&)>& visit)
+IoStatus PageTextStore::forEach(const std::function<void(UrlId, const PageWords&)>& visit)
 {
     flush();
-    if (m_failure || !m_file->seek(0))
-        return false;
+    const auto unreadable = [this](const QString& reason) {
+        return IoError{m_file ? m_file->fileName() : QString(),
+                       u"the pages' words cannot be read back from the engine's store: "_s + reason};
+    };
+    if (m_failure)
+        return unreadable(u"not every page's words could be kept: "_s + m_failure->reason);
+    if (!m_file)
+        return unreadable(u"the store was not opened"_s);
+    if (!m_file->seek(0))
+        return unreadable(m_file->errorString());
     QDataStream in(m_file.get());
-    bool ok = true;
+    IoStatus failure;
     for (qint64 i = 0; i < m_count; ++i) {
         quint32 page = 0;
         QByteArray snippet;
         QByteArray words;
         in >> page >> snippet >> words;
         if (in.status() != QDataStream::Ok) {
-            ok = false;
+            failure = unreadable(u"the file ends after "_s + QString::number(i) + u" of its " +
+                                 QString::number(m_count) + u" pages");
             break;
         }
         visit(UrlId(page), {QString::fromUtf8(snippet), QString::fromUtf8(words).split(u' ', Qt::SkipEmptyParts)});
     }
     m_file->seek(m_file->size());
-    return ok;
+    return failure;
 }

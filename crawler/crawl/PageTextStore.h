@@ -26,8 +26,9 @@ public:
     void flush();
     const IoStatus& failure() const { return m_failure; }
 
-    // Calls visit for every page's words, in the order they were added; false when the file failed.
-    bool forEach(const std::function<void(UrlId, const PageWords&)>& visit);
+    // Calls visit for every page's words, in the order they were added; fails when the store cannot be
+    // read back, saying why.
+    IoStatus forEach(const std::function<void(UrlId, const PageWords&)>& visit);
 
 private:
     std::unique_ptr<QTemporaryFile> m_file;

@@ -9,14 +9,13 @@
 #include <memory>
 
 // Opens a new scratch file of the engine's store in folder (created if missing), named after
-// pattern ("links-XXXXXX.tmp"); file is set only on success.
-inline IoStatus openStoreFile(const QString& folder, const QString& pattern, std::unique_ptr<QTemporaryFile>& file)
+// pattern ("links-XXXXXX.tmp").
+inline IoResult<std::unique_ptr<QTemporaryFile>> openStoreFile(const QString& folder, const QString& pattern)
 {
     if (!QDir().mkpath(folder))
         return IoError{folder, QStringLiteral("the folder cannot be created")};
     auto opened = std::make_unique<QTemporaryFile>(folder + u'/' + pattern);
     if (!opened->open())
         return IoError{opened->fileName(), opened->errorString()};
-    file = std::move(opened);
-    return std::nullopt;
+    return opened;
 }

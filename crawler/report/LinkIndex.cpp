@@ -15,7 +15,7 @@ QByteArray failingTargetKey(const UrlTable& urls, const FailingTarget& target)
     return target.fragment.isEmpty() ? url : url + '#' + target.fragment;
 }
 
-bool buildLinkIndex(ReportInput& input, LinkIndex& index)
+IoStatus buildLinkIndex(ReportInput& input, LinkIndex& index)
 {
     const UrlTable& urls = *input.urls;
     index.linked.assign(urls.size(), false);
@@ -23,7 +23,7 @@ bool buildLinkIndex(ReportInput& input, LinkIndex& index)
     index.pagesWithFailures = 0;
     QHash<quint64, size_t> failingAt; // by URL, or by URL and fragment hash (FragmentChecks::key)
     UrlId lastPage = NoUrl;
-    const bool read = input.forEachLink([&](const LinkOccurrence& occurrence) {
+    const IoStatus read = input.forEachLink([&](const LinkOccurrence& occurrence) {
         index.linked[occurrence.target] = true;
         if (!input.isChecked(occurrence.target))
             return true;

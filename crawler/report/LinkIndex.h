@@ -3,6 +3,8 @@
 #include "crawl/LinkStore.h"
 #include "crawl/UrlTable.h"
 
+#include "platform/IoError.h"
+
 #include <QByteArray>
 
 #include <vector>
@@ -48,5 +50,5 @@ struct ReportInput;
 // never meet.
 QByteArray failingTargetKey(const UrlTable& urls, const FailingTarget& target);
 
-// The index of input's links; false when the link store cannot be read back.
-bool buildLinkIndex(ReportInput& input, LinkIndex& index);
+// The index of input's links; fails when the link store cannot be read back.
+IoStatus buildLinkIndex(ReportInput& input, LinkIndex& index);

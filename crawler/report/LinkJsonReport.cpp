@@ -155,7 +155,7 @@ public:
         bool first = true;
         UrlId source = NoUrl;
         QByteArray sourceJson;
-        const bool read = input.forEachLink([&](const LinkOccurrence& occurrence) {
+        const IoStatus read = input.forEachLink([&](const LinkOccurrence& occurrence) {
             if (!input.isChecked(occurrence.target))
                 return true;
             if (occurrence.source != source) { // the store holds a page's links together
@@ -168,9 +168,9 @@ public:
             first = false;
             return file.writeIfFull();
         });
-        if (!read) {
+        if (read) {
             file.cancel();
-            return IoError{path, u"the links found could not be read back from the engine's store"_s};
+            return read;
         }
         text += "\n]}\n";
         return file.commit();

@@ -50,7 +50,7 @@ public:
         UrlId source = NoUrl;
         QByteArray sourceField; // the page's, made once for its links
         QByteArray number;
-        const bool read = input.forEachLink([&](const LinkOccurrence& occurrence) {
+        const IoStatus read = input.forEachLink([&](const LinkOccurrence& occurrence) {
             if (!input.isChecked(occurrence.target))
                 return true;
             const UrlRecord& target = (*input.urls)[occurrence.target];
@@ -80,9 +80,9 @@ public:
             rows += "\r\n";
             return file.writeIfFull();
         });
-        if (!read) {
+        if (read) {
             file.cancel();
-            return IoError{path, u"the links found could not be read back from the engine's store"_s};
+            return read;
         }
         return file.commit();
     }

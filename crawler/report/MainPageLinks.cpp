@@ -79,12 +79,12 @@ void writeRedirects(QTextStream& out, const ReportInput& input)
     out << (any ? "</table></div>\n" : "<p>No checked link redirects.</p>\n");
 }
 
-bool writeFailuresByPage(QTextStream& out, ReportInput& input)
+IoStatus writeFailuresByPage(QTextStream& out, ReportInput& input)
 {
     out << "<h2 id=\"by-page\">Broken and failing links, by page</h2>\n";
     UrlId currentPage = NoUrl;
     qint64 shown = 0;
-    const bool read = input.forEachLink([&](const LinkOccurrence& occurrence) {
+    const IoStatus read = input.forEachLink([&](const LinkOccurrence& occurrence) {
         const LinkOutcome outcome = input.outcomeOf(occurrence);
         if (!isFailure(outcome.category) || !input.isChecked(occurrence.target))
             return true;

@@ -39,5 +39,5 @@ void writeChanges(QTextStream& out, const ReportInput& input);
 // Redirected links with their hops.
 void writeRedirects(QTextStream& out, const ReportInput& input);
 qint64 redirectedLinks(const ReportInput& input);
-// The failing links page by page; false when the link store cannot be read back.
-bool writeFailuresByPage(QTextStream& out, ReportInput& input);
+// The failing links page by page; fails when the link store cannot be read back.
+IoStatus writeFailuresByPage(QTextStream& out, ReportInput& input);

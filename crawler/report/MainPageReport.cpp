@@ -62,9 +62,9 @@ public:
         writeFurtherReports(out, input);
         writeCategories(out, input);
         writeRedirects(out, input);
-        if (!writeFailuresByPage(out, input)) {
+        if (IoStatus status = writeFailuresByPage(out, input)) {
             file.cancelWriting();
-            return IoError{path, u"the links found could not be read back from the engine's store"_s};
+            return status;
         }
         writeRobotsExclusions(out, input);
         writeContents(out, input);

@@ -51,26 +51,25 @@ bool ReportInput::isMissingAnchor(UrlId target, quint32 fragmentHash) const
     return std::binary_search(missingAnchors.cbegin(), missingAnchors.cend(), FragmentChecks::key(target, fragmentHash));
 }
 
-bool ReportInput::forEachLink(const std::function<bool(const LinkOccurrence&)>& visit) const
+IoStatus ReportInput::forEachLink(const std::function<bool(const LinkOccurrence&)>& visit) const
 {
     if (missingAnchors.empty())
         return stores->links.forEach(visit);
-    if (!missingAnchorLinksKept)
-        return false;
+    if (missingAnchorLinksFailure)
+        return missingAnchorLinksFailure;
     // Both stores hold the links of a page together, pages in the same order, and a page with links to
     // fragments has links in the first store too: a page's links to missing anchors follow its others.
     LinkStore::Reader missing(stores->missingAnchorLinks);
-    LinkOccurrence pending;
-    bool more = missing.next(pending);
+    const LinkOccurrence* pending = missing.next();
     bool going = true;
     const auto missingOn = [&](UrlId page) {
-        while (going && more && pending.source == page) {
-            going = visit(pending);
-            more = missing.next(pending);
+        while (going && pending && pending->source == page) {
+            going = visit(*pending);
+            pending = missing.next();
         }
     };
     UrlId page = NoUrl;
-    const bool read = stores->links.forEach([&](const LinkOccurrence& link) {
+    const IoStatus read = stores->links.forEach([&](const LinkOccurrence& link) {
         if (link.source != page) {
             missingOn(page);
             page = link.source;
@@ -79,11 +78,11 @@ bool ReportInput::forEachLink(const std::function<bool(const LinkOccurrence&)>& 
         return going;
     });
     missingOn(page);
-    while (going && more) { // none are left unless a page's links were not kept together
-        going = visit(pending);
-        more = missing.next(pending);
+    while (going && pending) { // none are left unless a page's links were not kept together
+        going = visit(*pending);
+        pending = missing.next();
     }
-    return read && !missing.failed();
+    return read ? read : missing.failure();
 }
 
 LinkOutcome ReportInput::outcomeOf(const LinkOccurrence& link) const
@@ -184,14 +183,15 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Cr
     input.counts[size_t(LinkCategory::MissingAnchor)] = qint64(input.missingAnchors.size());
     // The links to those, once, for the reports' passes over the links.
     if (!input.missingAnchors.empty()) {
-        input.missingAnchorLinksKept = stores.fragmentLinks.forEach([&input, &stores](const LinkOccurrence& link) {
+        input.missingAnchorLinksFailure = stores.fragmentLinks.forEach([&input, &stores](const LinkOccurrence& link) {
             const std::optional<quint32> hash = fragmentAnchorHash(link.fragment);
             if (hash && input.isMissingAnchor(link.target, *hash))
                 stores.missingAnchorLinks.add(link);
             return true;
         });
         stores.missingAnchorLinks.flush();
-        input.missingAnchorLinksKept = input.missingAnchorLinksKept && !stores.missingAnchorLinks.failure();
+        if (!input.missingAnchorLinksFailure)
+            input.missingAnchorLinksFailure = stores.missingAnchorLinks.failure();
     }
     return input;
 }
@@ -226,8 +226,8 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
 {
     if (!QDir().mkpath(folder))
         return IoError{folder, u"the report folder cannot be created"_s};
-    if (!buildLinkIndex(input, input.index))
-        return IoError{folder, u"the links found could not be read back from the engine's store"_s};
+    if (IoStatus status = buildLinkIndex(input, input.index))
+        return status;
     input.changes = compareWithLastRun(input, input.index, input.lastRun ? &*input.lastRun : nullptr);
     StagedReportFolder staged(folder);
     if (IoStatus status = staged.begin())

@@ -61,14 +61,14 @@ struct ReportInput
     std::array<qint64, LinkCategoryCount> counts{};
     std::vector<quint64> missingAnchors; // FragmentChecks::key of each pair found missing, sorted
     bool fragmentsChecked = true;        // the crawl looked for the anchors that links' fragments name
-    bool missingAnchorLinksKept = true;  // the links to them were copied to the stores' own store
+    IoStatus missingAnchorLinksFailure;  // why the links to them could not be copied to their own store
     std::vector<FragmentsNotChecked> fragmentsNotChecked; // one for each bound that left some out
     bool isMissingAnchor(UrlId target, quint32 fragmentHash) const;
 
     // Calls visit for every link the reports show, page by page in the order the pages were crawled:
     // each page's links to its targets, then its links to anchors its targets lack. Stops when visit
-    // returns false; false when a store cannot be read back.
-    bool forEachLink(const std::function<bool(const LinkOccurrence&)>& visit) const;
+    // returns false; fails when a store cannot be read back, saying why.
+    IoStatus forEachLink(const std::function<bool(const LinkOccurrence&)>& visit) const;
     // The outcome of one link: its target's, or MissingAnchor when the target is a good page that lacks
     // the anchor its fragment names.
     LinkOutcome outcomeOf(const LinkOccurrence& link) const;

@@ -30,7 +30,7 @@ public:
             return IoError{indexPath, index.errorString()};
         bool written = index.write(searchIndexOpening()) >= 0;
         qint64 pages = 0;
-        const bool read = input.stores->words.forEach([&](UrlId id, const PageWords& words) {
+        const IoStatus read = input.stores->words.forEach([&](UrlId id, const PageWords& words) {
             const UrlRecord& record = (*input.urls)[id];
             if (!record.isPage || !record.internal || record.noindex || !written)
                 return;
@@ -43,10 +43,9 @@ public:
             ++pages;
         });
         written = written && index.write(searchIndexClosing()) >= 0;
-        if (!read || !written) {
-            const QString reason = read ? index.errorString() : u"the pages' words could not be read back from the engine's store"_s;
+        if (read || !written) {
             index.cancelWriting();
-            return IoError{indexPath, reason};
+            return read ? *read : IoError{indexPath, index.errorString()};
         }
         if (!index.commit())
             return IoError{indexPath, index.errorString()};

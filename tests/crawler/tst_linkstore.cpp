@@ -3,6 +3,7 @@
 // start again from the top, and leaves the store to be added to.
 #include "crawl/LinkStore.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,7 @@ class TestLinkStore : public QObject
 private Q_SLOTS:
     void readsBackWhatWasAdded();
     void cutsWhatIsTooLong();
+    void storeCutShortSaysWhy();
 };
 
 void TestLinkStore::readsBackWhatWasAdded()
@@ -63,7 +65,7 @@ void TestLinkStore::readsBackWhatWasAdded()
 
     size_t at = 0;
     bool inOrder = true;
-    QVERIFY(store.forEach([&](const LinkOccurrence& link) {
+    QVERIFY(!store.forEach([&](const LinkOccurrence& link) {
         inOrder = inOrder && at < links.size() && same(link, links[at]);
         ++at;
         return true;
@@ -73,13 +75,13 @@ void TestLinkStore::readsBackWhatWasAdded()
 
     // Stopped early, then read again from the top.
     int seen = 0;
-    QVERIFY(store.forEach([&](const LinkOccurrence&) { return ++seen < 10; }));
+    QVERIFY(!store.forEach([&](const LinkOccurrence&) { return ++seen < 10; }));
     QCOMPARE(seen, 10);
     {
         LinkStore::Reader reader(store);
-        LinkOccurrence first;
-        QVERIFY(reader.next(first));
-        QVERIFY(same(first, links.front()));
+        const LinkOccurrence* first = reader.next();
+        QVERIFY(first);
+        QVERIFY(same(*first, links.front()));
     }
 
     // Added to after reading: the new link comes last.
@@ -90,7 +92,7 @@ void TestLinkStore::readsBackWhatWasAdded()
     store.add(last);
     LinkOccurrence read;
     at = 0;
-    QVERIFY(store.forEach([&](const LinkOccurrence& link) {
+    QVERIFY(!store.forEach([&](const LinkOccurrence& link) {
         read = link;
         ++at;
         return true;
@@ -110,7 +112,7 @@ void TestLinkStore::cutsWhatIsTooLong()
     store.add(link);
     store.add({1, 2, LinkKind::Resource, HtmlElement::Img, "logo", {}});
     QList<LinkOccurrence> read;
-    QVERIFY(store.forEach([&](const LinkOccurrence& occurrence) {
+    QVERIFY(!store.forEach([&](const LinkOccurrence& occurrence) {
         read << occurrence;
         return true;
     }));
@@ -119,6 +121,29 @@ void TestLinkStore::cutsWhatIsTooLong()
     QCOMPARE(read[0].fragment, QByteArray(0xffff, 'f'));
     QCOMPARE(read[1].text, QByteArray("logo"));
     QCOMPARE(read[1].target, UrlId(2));
+}
+
+void TestLinkStore::storeCutShortSaysWhy()
+{
+    // The store's file lost its end (a disk that failed, a file cut by hand): reading says where it
+    // stopped and why, naming the file, after giving the links it could read.
+    QTemporaryDir folder;
+    LinkStore store;
+    QVERIFY(!store.open(folder.path()));
+    const std::vector<LinkOccurrence> links = someLinks(3);
+    for (const LinkOccurrence& link : links)
+        store.add(link);
+    store.flush();
+    QFile file(store.fileName());
+    QVERIFY(file.resize(file.size() - 1));
+
+    int seen = 0;
+    const IoStatus read = store.forEach([&](const LinkOccurrence&) { return ++seen > 0; });
+    QCOMPARE(seen, 2);
+    QVERIFY(read);
+    QCOMPARE(read->path, file.fileName());
+    QCOMPARE(read->reason,
+             u"the links found cannot be read back from the engine's store: the file ends after 2 of its 3 links"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLinkStore)
