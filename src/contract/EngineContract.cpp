@@ -21,14 +21,24 @@ QString configOptionPrefix()
     return u"--c="_s;
 }
 
+QString projectFileSuffix()
+{
+    return u".ini"_s;
+}
+
+QString projectFileName(const QString& projectName)
+{
+    return projectName + projectFileSuffix();
+}
+
 QStringList engineArguments(const QString& projectName)
 {
-    return {configOptionPrefix() + projectName + u".ini"};
+    return {configOptionPrefix() + projectFileName(projectName)};
 }
 
 QString engineCommandLine(const QString& shortApplicationFolder, const QString& projectName)
 {
-    return shortApplicationFolder + u"\\KSW.exe " + configOptionPrefix() + u'"' + projectName + u".ini\"";
+    return shortApplicationFolder + u"\\KSW.exe " + configOptionPrefix() + u'"' + projectFileName(projectName) + u'"';
 }
 
 QString lockFileName()

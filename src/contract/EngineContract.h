@@ -19,6 +19,11 @@ QString engineExecutableName();
 // installed one (platform/AppFolders.h decides which).
 QString engineExecutablePath(const QString& engineFolder);
 
+// ".ini": what a project file's name ends with.
+QString projectFileSuffix();
+// The file a project is saved under: the project name followed by ".ini", exactly as typed.
+QString projectFileName(const QString& projectName);
+
 // The engine's argument vector: "--c=" and the project file name, as one argument (no shell and no
 // quoting, so a name with blanks or quotes stays one argument).
 QStringList engineArguments(const QString& projectName);

@@ -1,5 +1,7 @@
 #include "ProjectCatalogue.h"
 
+#include "contract/EngineContract.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -8,7 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView ProjectSuffix = u".ini";
 constexpr QStringView NeverListed = u"defaultconfiguration.ini";
 
 // Files directly in folder, hidden ones included, sub-folders and their contents left out.
@@ -18,10 +19,11 @@ constexpr QDir::Filters OwnFiles = QDir::Files | QDir::Hidden;
 
 std::optional<QString> catalogueEntryForFileName(const QString& fileName)
 {
+    static const QString suffix = EngineContract::projectFileSuffix();
     QString lower = fileName.toLower();
-    if (!lower.endsWith(ProjectSuffix) || lower == NeverListed || lower == ProjectSuffix)
+    if (!lower.endsWith(suffix) || lower == NeverListed || lower == suffix)
         return std::nullopt;
-    lower.replace(ProjectSuffix.toString(), QString());
+    lower.replace(suffix, QString());
     return lower;
 }
 
@@ -40,7 +42,7 @@ QStringList listProjectFiles(const QString& folder)
 
 QString projectFilePathForEntry(const QString& folder, const QString& entry)
 {
-    const QString fileName = entry + ProjectSuffix;
+    const QString fileName = EngineContract::projectFileName(entry);
     const QString exactPath = folder + u'/' + fileName;
     if (QFileInfo(exactPath).isFile())
         return exactPath;

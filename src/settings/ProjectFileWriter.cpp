@@ -52,14 +52,9 @@ QString buildProjectFileText(const ProjectSettings& s, const ProductIdentity& id
     return text;
 }
 
-QString projectFileName(const QString& projectName)
-{
-    return projectName + u".ini";
-}
-
 IoStatus saveProjectFile(const ProjectSettings& settings, const ProductIdentity& identity)
 {
-    const QString path = projectFileName(settings.ProjectName);
+    const QString path = EngineContract::projectFileName(settings.ProjectName);
     if (const QString problem = projectNameProblem(settings.ProjectName); !problem.isEmpty())
         return IoError{path, problem};
     return writeSystemTextFileAtomically(path, buildProjectFileText(settings, identity));

@@ -10,8 +10,6 @@
 // and the six fixed engine lines, each ended by CR LF.
 QString buildProjectFileText(const ProjectSettings& settings, const ProductIdentity& identity);
 
-// The file name the project is saved under: the project name followed by ".ini", exactly as typed.
-QString projectFileName(const QString& projectName);
 
 // Writes <ProjectName>.ini in the current folder, in the system code page, replacing an existing
 // file atomically. A name that cannot be a file name, or any write failure, is returned with the

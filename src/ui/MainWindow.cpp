@@ -310,7 +310,7 @@ void MainWindow::saveCommand()
 {
     if (!checkProjectName(u"The project cannot be saved"_s))
         return;
-    const QString fileName = projectFileName(m_ui.TextProjectName->text());
+    const QString fileName = EngineContract::projectFileName(m_ui.TextProjectName->text());
     if (QFileInfo::exists(fileName) &&
         !MessageBoxes::confirm(this, m_identity.AppTitle, u"Overwrite existing configuration settings for this project?"_s))
         return;

@@ -1,6 +1,7 @@
 #include "MainWindowControls.h"
 
 #include "ui/AccessibleInterfaces.h"
+#include "ui/MainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The client area at 96 dots per inch, and the common geometry of the frames.
-constexpr int ClientWidth = 583;
+constexpr int ClientWidth = MainWindow::ClientSize.width();
 constexpr int FrameLeft = 8;
 constexpr int FrameWidth = 569;
 constexpr int RowHeight = 25;

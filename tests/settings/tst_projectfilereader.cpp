@@ -1,4 +1,6 @@
 #include "settings/ProjectFileReader.h"
+
+#include "contract/EngineContract.h"
 #include "settings/ProjectFileWriter.h"
 
 #include <QDir>
@@ -214,7 +216,7 @@ void TestProjectFileReader::roundTripGivesTheSameSettings()
     QVERIFY(!saveStatus);
 
     ProjectSettings loaded = startingPoint();
-    QVERIFY(!readProjectFile(m_dir->filePath(projectFileName(saved.ProjectName)), loaded));
+    QVERIFY(!readProjectFile(m_dir->filePath(EngineContract::projectFileName(saved.ProjectName)), loaded));
     QCOMPARE(loaded, expected);
 }
 
