@@ -1,12 +1,10 @@
 #include "ProgressFile.h"
 
+#include "platform/FileTree.h"
 #include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
-
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -48,11 +46,9 @@ IoStatus ProgressFile::replaceFile(const QByteArray& text) const
         return failed;
     }
     file.close();
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(m_path).toStdString(), error);
-    if (error) {
+    if (IoStatus moved = moveEntry(temporary, m_path)) {
         QFile::remove(temporary);
-        return IoError{m_path, QString::fromLocal8Bit(error.message().c_str())};
+        return moved;
     }
     return std::nullopt;
 }
