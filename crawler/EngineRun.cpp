@@ -88,12 +88,6 @@ void logTotals(CrawlLog& log, const ReportInput& input)
         log.line(u"Warning: "_s + notChecked.text());
 }
 
-QString anotherEngineText(qint64 pid)
-{
-    return u"another crawl engine"_s + (pid > 0 ? u" (process "_s + QString::number(pid) + u')' : QString()) +
-           u" is at work in this folder; only one runs at a time, so this one ends and leaves its files alone";
-}
-
 using RunState = EngineContract::RunProgress::State;
 
 struct Run
@@ -325,7 +319,8 @@ ExitStatus runEngine(const EngineOptions& options)
             return ExitStatus::FileError;
         }
         // Its log, log pointer, progress file and reports are the other engine's: this one writes none.
-        printError(anotherEngineText(refused->holderPid));
+        printError(EngineContract::otherEngineAtWork(refused->holderPid) +
+                   u"; only one runs at a time, so this one ends and leaves its files alone");
         return ExitStatus::Busy;
     }
     Run run(options);

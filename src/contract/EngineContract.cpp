@@ -76,6 +76,12 @@ QString lockFilePath(const QString& applicationFolder)
     return applicationFolder + u'/' + lockFileName();
 }
 
+QString otherEngineAtWork(qint64 pid)
+{
+    return u"another crawl engine"_s + (pid > 0 ? u" (process "_s + QString::number(pid) + u')' : QString()) +
+           u" is at work in this folder";
+}
+
 QString reportFolderPath(const QString& applicationFolder, const QString& projectName)
 {
     return applicationFolder + u'/' + reportsFolderName() + u'/' + projectName;

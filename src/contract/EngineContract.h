@@ -41,6 +41,9 @@ QString reportMainPage();      // "default.htm"
 QString infoStoreFolderName(); // "InformationStores"
 
 QString lockFilePath(const QString& applicationFolder);
+// "another crawl engine (process 1234) is at work in this folder", the process left out when its id
+// is not known (0): what both programs say of the engine that holds the lock file.
+QString otherEngineAtWork(qint64 pid);
 // The application folder, "/Reports/" and the project name exactly as typed.
 QString reportFolderPath(const QString& applicationFolder, const QString& projectName);
 // "Logs/" followed by the pointer file's content, used exactly as read.

@@ -113,11 +113,9 @@ void MainWindow::runTakenOver(qint64 otherPid)
     m_monitor.stop();
     EnableJobButtons();
     setRunGoing(false);
-    m_ui.LabelRunStatus->setText(
-        (started
-             ? u"This run's engine has ended, and another crawl engine (process %1) is at work in this folder now."_s
-             : u"The crawl did not start: another crawl engine (process %1) is at work in this folder."_s)
-            .arg(otherPid));
+    const QString atWork = EngineContract::otherEngineAtWork(otherPid);
+    m_ui.LabelRunStatus->setText(started ? QString(u"This run's engine has ended, and "_s + atWork + u" now.")
+                                         : QString(u"The crawl did not start: "_s + atWork + u'.'));
 }
 
 // Whether the work folder is free for an engine; when another process's engine holds it, says so.
@@ -127,10 +125,9 @@ bool MainWindow::checkNoEngineAtWork()
     const QString lock = EngineContract::lockFilePath(m_folders.workFolder);
     if (clearLeftOverLock(false) != EngineLockState::Held)
         return true;
-    const qint64 pid = engineLockHolder(lock);
-    warn(u"Another crawl engine"_s + (pid > 0 ? u" (process "_s + QString::number(pid) + u')' : QString()) +
-         u" is at work in this folder, and only one runs at a time. Wait until it has finished, or stop it, "
-         u"then run again.");
+    const QString atWork = EngineContract::otherEngineAtWork(engineLockHolder(lock));
+    warn(atWork.left(1).toUpper() + atWork.mid(1) +
+         u", and only one runs at a time. Wait until it has finished, or stop it, then run again.");
     return false;
 }
 
