@@ -1,0 +1,5 @@
+// The program of a wall check (cmake/WallCheck.cmake): it is only linked, never run.
+int main()
+{
+    return 0;
+}
