@@ -85,11 +85,11 @@ struct WindowTimes
     double reader;
 };
 
-WindowTimes timeWindow()
+WindowTimes timeWindow(const QString& workFolder)
 {
     QElapsedTimer timer;
     timer.start();
-    LogViewer window;
+    LogViewer window(workFolder);
     window.show();
     QCoreApplication::processEvents();
     window.repaint();
@@ -192,10 +192,10 @@ int main(int argc, char** argv)
         sizes = {1, 10, 50, 100};
 
     QTemporaryDir folder;
-    if (!folder.isValid() || !QDir::setCurrent(folder.path()) || !QDir().mkdir(u"Logs"_s))
+    if (!folder.isValid() || !QDir(folder.path()).mkdir(u"Logs"_s))
         return 1;
     {
-        QFile pointer(u"KSW.act"_s);
+        QFile pointer(folder.filePath(u"KSW.act"_s));
         if (!pointer.open(QIODevice::WriteOnly))
             return 1;
         pointer.write("bench.log");
@@ -219,7 +219,7 @@ int main(int argc, char** argv)
         for (const qsizetype mb : sizes) {
             const QByteArray bytes = kind.make(mb * 1024 * 1024);
             {
-                QFile log(u"Logs/bench.log"_s);
+                QFile log(folder.filePath(u"Logs/bench.log"_s));
                 if (!log.open(QIODevice::WriteOnly) || log.write(bytes) != bytes.size())
                     return 1;
             }
@@ -230,12 +230,12 @@ int main(int argc, char** argv)
             const qsizetype found = QStringView(text).indexOf(u"a text that is not in the log");
             const double searchMs = msSince(timer);
             timer.restart();
-            const QString read = readLatestLog();
+            const QString read = readLatestLog(folder.path());
             const double readMs = msSince(timer);
             timer.restart();
             const QString summary = summaryTimeTaken(text);
             const double summaryMs = msSince(timer);
-            const WindowTimes window = timeWindow();
+            const WindowTimes window = timeWindow(folder.path());
             const double boxMs = timeBox<LargeTextEdit>(text);
             char plainEditMs[32] = "not run";
             if (mb <= kind.plainEditLimitMb)

@@ -71,9 +71,14 @@ QString infoStoreFolderName()
     return u"InformationStores"_s;
 }
 
-QString lockFilePath(const QString& applicationFolder)
+QString projectFilePath(const QString& workFolder, const QString& projectName)
 {
-    return applicationFolder + u'/' + lockFileName();
+    return workFolder + u'/' + projectFileName(projectName);
+}
+
+QString lockFilePath(const QString& workFolder)
+{
+    return workFolder + u'/' + lockFileName();
 }
 
 QString otherEngineAtWork(qint64 pid)
@@ -82,14 +87,19 @@ QString otherEngineAtWork(qint64 pid)
            u" is at work in this folder";
 }
 
-QString reportFolderPath(const QString& applicationFolder, const QString& projectName)
+QString reportFolderPath(const QString& workFolder, const QString& projectName)
 {
-    return applicationFolder + u'/' + reportsFolderName() + u'/' + projectName;
+    return workFolder + u'/' + reportsFolderName() + u'/' + projectName;
 }
 
-QString logPathFromPointer(const QString& pointerContent)
+QString logPointerPath(const QString& workFolder)
 {
-    return logsFolderName() + u'/' + pointerContent;
+    return workFolder + u'/' + logPointerFileName();
+}
+
+QString logPathFromPointer(const QString& workFolder, const QString& pointerContent)
+{
+    return workFolder + u'/' + logsFolderName() + u'/' + pointerContent;
 }
 
 QString completionPhrase()

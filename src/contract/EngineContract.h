@@ -10,7 +10,9 @@
 // files through which the two talk and the project file's keys (ProjectFileKeys.h). Both programs use
 // this one definition.
 //
-// The engine runs in the application folder; every relative name below is relative to it.
+// The engine runs in the work folder (platform/AppFolders.h: the application folder of a portable
+// copy, the user's data folder of an installed one); every file name below is relative to it, and
+// the functions that take workFolder give the path in it.
 namespace EngineContract {
 
 // "KSW" plus the platform's executable suffix.
@@ -23,6 +25,8 @@ QString engineExecutablePath(const QString& engineFolder);
 QString projectFileSuffix();
 // The file a project is saved under: the project name followed by ".ini", exactly as typed.
 QString projectFileName(const QString& projectName);
+// That file in the work folder.
+QString projectFilePath(const QString& workFolder, const QString& projectName);
 
 // The engine's argument vector: "--c=" and the project file name, as one argument (no shell and no
 // quoting, so a name with blanks or quotes stays one argument).
@@ -40,14 +44,16 @@ QString reportsFolderName();   // "Reports"
 QString reportMainPage();      // "default.htm"
 QString infoStoreFolderName(); // "InformationStores"
 
-QString lockFilePath(const QString& applicationFolder);
+QString lockFilePath(const QString& workFolder);
 // "another crawl engine (process 1234) is at work in this folder", the process left out when its id
 // is not known (0): what both programs say of the engine that holds the lock file.
 QString otherEngineAtWork(qint64 pid);
-// The application folder, "/Reports/" and the project name exactly as typed.
-QString reportFolderPath(const QString& applicationFolder, const QString& projectName);
-// "Logs/" followed by the pointer file's content, used exactly as read.
-QString logPathFromPointer(const QString& pointerContent);
+// The work folder, "/Reports/" and the project name exactly as typed.
+QString reportFolderPath(const QString& workFolder, const QString& projectName);
+// The log pointer file in the work folder.
+QString logPointerPath(const QString& workFolder);
+// The latest log: the work folder, "/Logs/" and the pointer file's content, used exactly as read.
+QString logPathFromPointer(const QString& workFolder, const QString& pointerContent);
 
 // The summary sentence of a completed crawl: "Crawl of project", a blank, the project as one token,
 // a blank, the time taken (no full stop in it) and a full stop. A log without the phrase, in exactly

@@ -3,13 +3,12 @@
 #include "contract/EngineContract.h"
 #include "platform/Platform.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
 using namespace Qt::StringLiterals;
 
-IoResult<qint64> startEngine(const QString& engineFolder, const QString& projectName)
+IoResult<qint64> startEngine(const QString& engineFolder, const QString& workFolder, const QString& projectName)
 {
     const QString program = EngineContract::engineExecutablePath(engineFolder);
     const QFileInfo info(program);
@@ -28,7 +27,7 @@ IoResult<qint64> startEngine(const QString& engineFolder, const QString& project
 #else
     process.setArguments(EngineContract::engineArguments(projectName));
 #endif
-    process.setWorkingDirectory(QDir::currentPath());
+    process.setWorkingDirectory(workFolder);
     process.setStandardInputFile(QProcess::nullDevice());
     // Not the terminal Kestrow was started from, if any: the engine's own log holds all it says.
     process.setStandardOutputFile(QProcess::nullDevice());

@@ -69,10 +69,10 @@ QString readTextFile(const QString& path)
     return text.ok() ? std::move(text.value()) : QString();
 }
 
-QString readLatestLog()
+QString readLatestLog(const QString& workFolder)
 {
-    const QString pointer = readTextFile(EngineContract::logPointerFileName());
-    return readTextFile(EngineContract::logPathFromPointer(pointer));
+    const QString pointer = readTextFile(EngineContract::logPointerPath(workFolder));
+    return pointer.isEmpty() ? QString() : readTextFile(EngineContract::logPathFromPointer(workFolder, pointer));
 }
 
 QString summaryTimeTaken(const QString& log)

@@ -12,9 +12,9 @@
 // gives the empty text; nothing is ever created.
 QString readTextFile(const QString& path);
 
-// The engine's latest log: the log pointer file's content, used exactly as read, names the log in
-// the logs folder. Both are read relative to the current folder; any failure gives the empty text.
-QString readLatestLog();
+// The engine's latest log in workFolder: the log pointer file's content, used exactly as read, names
+// the log in the logs folder. Any failure gives the empty text.
+QString readLatestLog(const QString& workFolder);
 
 // The time taken, from the summary sentence the engine writes on completion: "Crawl of project"
 // (any case), a blank, the project as one token of non-white-space characters, exactly one blank,

@@ -102,7 +102,7 @@ QString RunSession::end(bool lockAbandoned)
     m_progressTimer.stop();
     m_graceTimer.stop();
     const RunEnd how = m_forced ? RunEnd::Forced : lockAbandoned ? RunEnd::Abandoned : RunEnd::LockRemoved;
-    const QString text = runEndText(readLatestLogTail(), m_progress, how);
+    const QString text = runEndText(readLatestLogTail(m_workFolder), m_progress, how);
     m_pid = 0;
     return text;
 }
@@ -114,10 +114,10 @@ void RunSession::drop()
     m_pid = 0;
 }
 
-QString readLatestLogTail()
+QString readLatestLogTail(const QString& workFolder)
 {
-    const QString pointer = readTextFile(EngineContract::logPointerFileName());
-    QFile log(EngineContract::logPathFromPointer(pointer));
+    const QString pointer = readTextFile(EngineContract::logPointerPath(workFolder));
+    QFile log(EngineContract::logPathFromPointer(workFolder, pointer));
     if (pointer.isEmpty() || !log.open(QIODevice::ReadOnly))
         return {};
     if (log.size() > LogTailBytes && !log.seek(log.size() - LogTailBytes))

@@ -77,6 +77,6 @@ private:
     QTimer m_graceTimer;
 };
 
-// The last bytes of the engine's latest log (the log pointer's file), enough for its closing lines
-// and summary sentence, as text in the system code page; empty when there is none.
-QString readLatestLogTail();
+// The last bytes of the engine's latest log in workFolder (the log pointer's file), enough for its
+// closing lines and summary sentence, as text in the system code page; empty when there is none.
+QString readLatestLogTail(const QString& workFolder);

@@ -52,9 +52,9 @@ QString buildProjectFileText(const ProjectSettings& s, const ProductIdentity& id
     return text;
 }
 
-IoStatus saveProjectFile(const ProjectSettings& settings, const ProductIdentity& identity)
+IoStatus saveProjectFile(const QString& workFolder, const ProjectSettings& settings, const ProductIdentity& identity)
 {
-    const QString path = EngineContract::projectFileName(settings.ProjectName);
+    const QString path = EngineContract::projectFilePath(workFolder, settings.ProjectName);
     if (const QString problem = projectNameProblem(settings.ProjectName); !problem.isEmpty())
         return IoError{path, problem};
     return writeSystemTextFileAtomically(path, buildProjectFileText(settings, identity));

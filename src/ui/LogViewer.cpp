@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-LogViewer::LogViewer(QWidget* parent)
+LogViewer::LogViewer(const QString& workFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_contentFrame(new QGroupBox(u"Log File Contents"_s, this)), m_content(new LargeTextEdit(m_contentFrame)),
@@ -46,7 +46,7 @@ LogViewer::LogViewer(QWidget* parent)
 
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
 
-    const LogViewText view = logViewForLog(readLatestLog());
+    const LogViewText view = logViewForLog(readLatestLog(workFolder));
     m_content->setPlainText(view.content);
     if (view.status)
         m_status->setText(*view.status);

@@ -8,8 +8,8 @@ class QGroupBox;
 class QPushButton;
 
 // The log viewer: the engine's latest log in full, and below it the summary line (time taken,
-// whether the crawl completed). It reads the log pointer file and the log once, when it is made,
-// relative to the current folder, and never writes anything: the text may be edited but is not kept.
+// whether the crawl completed). It reads the log pointer file and the log in the work folder once,
+// when it is made, and never writes anything: the text may be edited but is not kept.
 // Modeless; it deletes itself when closed.
 class LogViewer : public QWidget
 {
@@ -19,7 +19,7 @@ public:
     // The client area at 96 dots per inch.
     static constexpr QSize ClientSize{693, 485};
 
-    explicit LogViewer(QWidget* parent = nullptr);
+    explicit LogViewer(const QString& workFolder, QWidget* parent = nullptr);
 
 private:
     QGroupBox* m_contentFrame;

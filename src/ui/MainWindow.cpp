@@ -310,11 +310,11 @@ void MainWindow::saveCommand()
 {
     if (!checkProjectName(u"The project cannot be saved"_s))
         return;
-    const QString fileName = EngineContract::projectFileName(m_ui.TextProjectName->text());
-    if (QFileInfo::exists(fileName) &&
+    const QString path = EngineContract::projectFilePath(m_folders.workFolder, m_ui.TextProjectName->text());
+    if (QFileInfo::exists(path) &&
         !MessageBoxes::confirm(this, m_identity.AppTitle, u"Overwrite existing configuration settings for this project?"_s))
         return;
-    if (const IoStatus status = saveProjectFile(currentSettings(), m_identity))
+    if (const IoStatus status = saveProjectFile(m_folders.workFolder, currentSettings(), m_identity))
         warn(u"The project file could not be saved.\n"_s + status->describe());
 }
 
@@ -346,7 +346,7 @@ void MainWindow::loadChosenProject(const QString& projectFilePath)
 void MainWindow::viewLogCommand()
 {
     if (!m_logViewer) {
-        m_logViewer = new LogViewer;
+        m_logViewer = new LogViewer(m_folders.workFolder);
         m_logViewer->setWindowIcon(appIcon());
     }
     m_logViewer->show();

@@ -36,7 +36,7 @@ void MainWindow::runCommand()
         warn(u"The report folder could not be created.\n"_s + status->describe());
         return;
     }
-    if (const IoStatus status = saveProjectFile(currentSettings(), m_identity)) {
+    if (const IoStatus status = saveProjectFile(m_folders.workFolder, currentSettings(), m_identity)) {
         warn(u"The project file could not be saved.\n"_s + status->describe());
         return;
     }
@@ -50,7 +50,7 @@ void MainWindow::runCommand()
 
     DisableJobButtons();
     m_monitor.arm();
-    const IoResult<qint64> started = startEngine(m_folders.engineFolder, name);
+    const IoResult<qint64> started = startEngine(m_folders.engineFolder, m_folders.workFolder, name);
     if (!started.ok()) {
         warn(u"The crawl engine could not be started.\n"_s + started.error().describe());
         // Nothing was started: look at once, so the buttons come back unless another engine's lock

@@ -49,7 +49,7 @@ void TestEngineContract::namesTheFilesBothSidesUse()
     QCOMPARE(EngineContract::logPointerFileName(), u"KSW.act"_s);
     QCOMPARE(EngineContract::reportFolderPath(u"/opt/kestrow"_s, u"my shop"_s), u"/opt/kestrow/Reports/my shop"_s);
     QCOMPARE(EngineContract::reportFolderPath(u"/opt/kestrow"_s, QString()), u"/opt/kestrow/Reports/"_s);
-    QCOMPARE(EngineContract::logPathFromPointer(u"shop-1.log\r\n"_s), u"Logs/shop-1.log\r\n"_s);
+    QCOMPARE(EngineContract::logPathFromPointer(u"/w"_s, u"shop-1.log\r\n"_s), u"/w/Logs/shop-1.log\r\n"_s);
     QCOMPARE(EngineContract::reportMainPage(), u"default.htm"_s);
     const auto fixed = EngineContract::fixedProjectFileLines(u"shop"_s);
     QCOMPARE(fixed.size(), 6);

@@ -81,7 +81,7 @@ bool EngineHarness::lockExists() const
 
 QString EngineHarness::logPointer() const
 {
-    const IoResult<QString> pointer = readSystemTextFile(path(EngineContract::logPointerFileName()));
+    const IoResult<QString> pointer = readSystemTextFile(EngineContract::logPointerPath(folder()));
     return pointer.ok() ? pointer.value() : QString();
 }
 
@@ -90,7 +90,7 @@ QString EngineHarness::logText() const
     const QString pointer = logPointer();
     if (pointer.isEmpty())
         return {};
-    const IoResult<QString> log = readSystemTextFile(path(EngineContract::logPathFromPointer(pointer)));
+    const IoResult<QString> log = readSystemTextFile(EngineContract::logPathFromPointer(folder(), pointer));
     return log.ok() ? log.value() : QString();
 }
 

@@ -59,22 +59,19 @@ class RunFolder
 {
 public:
     explicit RunFolder(const QString& startUrl)
-        : m_previous(QDir::currentPath()),
-          monitor(EngineContract::lockFilePath(m_application.path())),
+        : monitor(EngineContract::lockFilePath(m_application.path())),
           session(m_application.path()),
           finished(&monitor, &RunMonitor::engineFinished)
     {
         QVERIFY(m_application.isValid());
         QVERIFY(QFile::link(QStringLiteral(KSW_EXECUTABLE), EngineContract::engineExecutablePath(folder())));
-        QVERIFY(QDir::setCurrent(folder()));
         const ProductIdentity identity = productIdentity();
         settings = defaultProjectSettings(identity);
         settings.ProjectName = u"local site"_s;
         settings.StartURL = startUrl;
         QVERIFY(!createReportFolder(folder(), settings.ProjectName));
-        QVERIFY(!saveProjectFile(settings, identity));
+        QVERIFY(!saveProjectFile(folder(), settings, identity));
     }
-    ~RunFolder() { QDir::setCurrent(m_previous); }
 
     QString folder() const { return m_application.path(); }
     QString reportPage() const
@@ -85,7 +82,7 @@ public:
     // Starts the engine as Run does and follows it; its process id, or 0 when it did not start.
     qint64 start()
     {
-        const IoResult<qint64> started = startEngine(folder(), settings.ProjectName);
+        const IoResult<qint64> started = startEngine(folder(), folder(), settings.ProjectName);
         if (!started.ok())
             return 0;
         session.begin(started.value());
@@ -95,7 +92,6 @@ public:
 
 private:
     QTemporaryDir m_application;
-    QString m_previous;
 
 public:
     ProjectSettings settings;
@@ -119,9 +115,6 @@ void TestRunEndToEnd::runFollowedToViewLogAndViewOutput()
     QVERIFY(application.isValid());
     const QString folder = application.path();
     QVERIFY(QFile::link(QStringLiteral(KSW_EXECUTABLE), EngineContract::engineExecutablePath(folder)));
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder));
-    const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
 
     const ProductIdentity identity = productIdentity();
     ProjectSettings settings = defaultProjectSettings(identity);
@@ -129,11 +122,11 @@ void TestRunEndToEnd::runFollowedToViewLogAndViewOutput()
     settings.StartURL = site.url(u"/"_s);
     QVERIFY(!checkRunUrls(settings.StartURL, settings.BaseURL));
     QVERIFY(!createReportFolder(folder, settings.ProjectName));
-    QVERIFY(!saveProjectFile(settings, identity));
+    QVERIFY(!saveProjectFile(folder, settings, identity));
 
     RunMonitor monitor(EngineContract::lockFilePath(folder));
     QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
-    QVERIFY(startEngine(folder, settings.ProjectName).ok());
+    QVERIFY(startEngine(folder, folder, settings.ProjectName).ok());
     monitor.arm();
     QTRY_VERIFY_WITH_TIMEOUT(site.count("/slow") == 1, 20'000);
     monitor.tick(); // the first look, early: the engine is still at work
@@ -141,7 +134,7 @@ void TestRunEndToEnd::runFollowedToViewLogAndViewOutput()
     QCOMPARE(monitor.interval(), RunMonitor::PollMs);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30'000);
 
-    const LogViewText view = logViewForLog(readLatestLog());
+    const LogViewText view = logViewForLog(readLatestLog(folder));
     QVERIFY(view.status.has_value());
     QVERIFY2(view.status->startsWith(u"Time Taken: "_s) && view.status->endsWith(u"Web Crawling Completed?: Yes"_s),
              qPrintable(*view.status));
@@ -200,8 +193,8 @@ void TestRunEndToEnd::stopMidCrawlLeavesAnUnfinishedReport()
     QCOMPARE(run.session.end(false), u"The crawl did not complete: it was stopped by SIGTERM"_s);
 
     QVERIFY(!QFile::exists(EngineContract::lockFilePath(run.folder())));
-    QVERIFY(!readLatestLog().contains(EngineContract::completionPhrase()));
-    QVERIFY(logViewForLog(readLatestLog()).status->endsWith(u"Web Crawling Completed?: No"_s));
+    QVERIFY(!readLatestLog(run.folder()).contains(EngineContract::completionPhrase()));
+    QVERIFY(logViewForLog(readLatestLog(run.folder())).status->endsWith(u"Web Crawling Completed?: No"_s));
     const QString report = run.reportPage();
     QVERIFY2(report.contains(u"This crawl did not complete: it was stopped by SIGTERM"_s), qPrintable(report.left(3000)));
     QVERIFY(site.count("/p1999") == 0); // it stopped long before the end
@@ -229,13 +222,13 @@ void TestRunEndToEnd::engineKilledMidCrawlThenRunAgain()
     QVERIFY(small.listen());
     small.page("/", "<title>Home</title>");
     run.settings.StartURL = small.url(u"/"_s);
-    QVERIFY(!saveProjectFile(run.settings, productIdentity()));
+    QVERIFY(!saveProjectFile(run.folder(), run.settings, productIdentity()));
     QVERIFY(run.start() > 0);
     QTRY_VERIFY_WITH_TIMEOUT(run.session.progress(), 20'000);
     run.monitor.tick();
     QTRY_COMPARE_WITH_TIMEOUT(run.finished.count(), 2, 30'000);
     QVERIFY(!run.monitor.lastRunAbandoned());
-    QVERIFY2(run.session.end(false).startsWith(u"Crawl completed in "_s), qPrintable(readLatestLog()));
+    QVERIFY2(run.session.end(false).startsWith(u"Crawl completed in "_s), qPrintable(readLatestLog(run.folder())));
 }
 
 QTEST_GUILESS_MAIN(TestRunEndToEnd)

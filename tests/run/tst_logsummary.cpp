@@ -232,19 +232,16 @@ void TestLogSummary::readsTheLogThePointerNames()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder.path()));
-    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
-
-    QVERIFY(QDir().mkpath(u"Logs/"_s + logName.section(u'/', 0, -2)));
-    writeFile(u"Logs/"_s + logName, logBytes);
+    const QDir dir(folder.path());
+    QVERIFY(dir.mkpath(u"Logs/"_s + logName.section(u'/', 0, -2)));
+    writeFile(dir.filePath(u"Logs/"_s + logName), logBytes);
     if (!pointer.isNull())
-        writeFile(u"KSW.act"_s, pointer);
-    const QStringList before = QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        writeFile(dir.filePath(u"KSW.act"_s), pointer);
+    const QStringList before = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-    QCOMPARE(readLatestLog(), expected);
+    QCOMPARE(readLatestLog(folder.path()), expected);
     // Reading creates nothing, not even a missing pointer file.
-    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 QTEST_GUILESS_MAIN(TestLogSummary)

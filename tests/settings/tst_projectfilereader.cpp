@@ -208,12 +208,7 @@ void TestProjectFileReader::roundTripGivesTheSameSettings()
     QFETCH(ProjectSettings, saved);
     QFETCH(ProjectSettings, expected);
 
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
-    const ProductIdentity id = productIdentity();
-    const IoStatus saveStatus = saveProjectFile(saved, id);
-    QDir::setCurrent(previous);
-    QVERIFY(!saveStatus);
+    QVERIFY(!saveProjectFile(m_dir->path(), saved, productIdentity()));
 
     ProjectSettings loaded = startingPoint();
     QVERIFY(!readProjectFile(m_dir->filePath(EngineContract::projectFileName(saved.ProjectName)), loaded));

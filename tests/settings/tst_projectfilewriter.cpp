@@ -57,27 +57,23 @@ private Q_SLOTS:
     void cleanup();
     void buildsTheFileText_data();
     void buildsTheFileText();
-    void savesInTheCurrentFolderAndReplaces();
+    void savesInTheWorkFolderAndReplaces();
     void refusesNamesThatAreNoFileNames_data();
     void refusesNamesThatAreNoFileNames();
     void reportsWriteFailuresAndKeepsOldFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_previousFolder;
 };
 
 void TestProjectFileWriter::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_previousFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_dir->path()));
 }
 
 void TestProjectFileWriter::cleanup()
 {
-    QDir::setCurrent(m_previousFolder);
     m_dir.reset();
 }
 
@@ -130,15 +126,15 @@ void TestProjectFileWriter::buildsTheFileText()
     QCOMPARE(buildProjectFileText(settings, productIdentity()), joinWithCrLf(lines));
 }
 
-void TestProjectFileWriter::savesInTheCurrentFolderAndReplaces()
+void TestProjectFileWriter::savesInTheWorkFolderAndReplaces()
 {
     const ProductIdentity id = productIdentity();
     ProjectSettings s = defaultProjectSettings(id);
     s.ProjectName = u"my site"_s;
     s.TOCPrefix = u"A much longer prefix that makes the first file longer than the second"_s;
-    QVERIFY(!saveProjectFile(s, id));
+    QVERIFY(!saveProjectFile(m_dir->path(), s, id));
     s.TOCPrefix.clear();
-    QVERIFY(!saveProjectFile(s, id));
+    QVERIFY(!saveProjectFile(m_dir->path(), s, id));
 
     QFile file(m_dir->filePath(u"my site.ini"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -174,10 +170,10 @@ void TestProjectFileWriter::refusesNamesThatAreNoFileNames()
     const ProductIdentity id = productIdentity();
     ProjectSettings s = defaultProjectSettings(id);
     s.ProjectName = name;
-    const IoStatus status = saveProjectFile(s, id);
+    const IoStatus status = saveProjectFile(m_dir->path(), s, id);
     QCOMPARE(!status.has_value(), usable);
     if (status) {
-        QCOMPARE(status->path, name + u".ini");
+        QCOMPARE(status->path, m_dir->filePath(name + u".ini"));
         QCOMPARE(status->reason, projectNameProblem(name));
         QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
         QVERIFY(QDir(m_dir->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -192,16 +188,16 @@ void TestProjectFileWriter::reportsWriteFailuresAndKeepsOldFile()
 
     // A name longer than file systems allow.
     s.ProjectName = QString(300, u'n');
-    const IoStatus tooLong = saveProjectFile(s, id);
+    const IoStatus tooLong = saveProjectFile(m_dir->path(), s, id);
     QVERIFY(tooLong);
-    QCOMPARE(tooLong->path, s.ProjectName + u".ini");
+    QCOMPARE(tooLong->path, m_dir->filePath(s.ProjectName + u".ini"));
     QVERIFY(!tooLong->reason.isEmpty());
 
     // A folder where the file should be.
     s.ProjectName = u"site"_s;
-    QVERIFY(QDir().mkdir(u"site.ini"_s));
-    QVERIFY(saveProjectFile(s, id));
-    QVERIFY(QFileInfo(u"site.ini"_s).isDir());
+    QVERIFY(QDir(m_dir->path()).mkdir(u"site.ini"_s));
+    QVERIFY(saveProjectFile(m_dir->path(), s, id));
+    QVERIFY(QFileInfo(m_dir->filePath(u"site.ini"_s)).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestProjectFileWriter)

@@ -41,15 +41,14 @@ struct ShownBox
     QMessageBox::StandardButton defaultButton;
 };
 
-// The main window on a fresh temporary application folder, which is also the current folder.
+// The main window on a fresh temporary application folder, which is its work folder too.
 // Message boxes are recorded and answered from a queue (OK when it is empty); what the desktop
 // would open is recorded.
 class MainWindowFixture
 {
 public:
-    MainWindowFixture() : m_previousFolder(QDir::currentPath())
+    MainWindowFixture()
     {
-        QDir::setCurrent(m_app.path());
         MessageBoxes::setAnswererForTesting([this](QMessageBox& box) {
             QPushButton* defaultButton = box.defaultButton();
             boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
@@ -72,7 +71,6 @@ public:
         window.reset();
         MessageBoxes::setAnswererForTesting({});
         Desktop::setRecorderForTesting({});
-        QDir::setCurrent(m_previousFolder);
     }
 
     QString folder() const { return m_app.path(); }
@@ -88,5 +86,4 @@ public:
 
 private:
     QTemporaryDir m_app;
-    QString m_previousFolder;
 };

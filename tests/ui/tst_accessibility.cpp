@@ -91,7 +91,7 @@ void TestAccessibility::everyControlHasARoleAndAName()
     else if (window == u"frmAbout")
         other = std::make_unique<AboutBox>(f.window->identity(), nullptr, f.folder());
     else if (window == u"frmViewLog")
-        other = std::make_unique<LogViewer>();
+        other = std::make_unique<LogViewer>(f.folder());
     if (other)
         shown = other.get();
     shown->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -19,18 +19,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeFile(const QString& folder, const QString& name, const QByteArray& bytes)
 {
+    const QString path = folder + u'/' + name;
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// Every file under the current folder with its bytes.
-std::map<QString, QByteArray> folderContents()
+// Every file under folder with its bytes.
+std::map<QString, QByteArray> folderContents(const QString& folder)
 {
     std::map<QString, QByteArray> contents;
-    QDirIterator it(u"."_s, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
         if (file.open(QIODevice::ReadOnly))
@@ -87,21 +88,17 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
-    QString m_previousFolder;
 };
 
 void TestLogViewer::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    m_previousFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_folder->path()));
-    QVERIFY(QDir().mkdir(u"Logs"_s));
+    QVERIFY(QDir(m_folder->path()).mkdir(u"Logs"_s));
 }
 
 void TestLogViewer::cleanup()
 {
-    QDir::setCurrent(m_previousFolder);
     m_folder.reset();
 }
 
@@ -136,10 +133,10 @@ void TestLogViewer::showsTheLogThePointerNames()
     QFETCH(QByteArray, pointer);
     QFETCH(QByteArray, log);
 
-    writeFile(u"Logs/shop.log"_s, log);
+    writeFile(m_folder->path(), u"Logs/shop.log"_s, log);
     if (!pointer.isNull())
-        writeFile(u"KSW.act"_s, pointer);
-    LogViewer window;
+        writeFile(m_folder->path(), u"KSW.act"_s, pointer);
+    LogViewer window(m_folder->path());
     auto* content = window.findChild<LargeTextEdit*>(u"txtLogFileContent"_s);
     auto* status = window.findChild<QLabel*>(u"lblLogFileStatus"_s);
     QTEST(content->toPlainText(), "content");
@@ -162,9 +159,9 @@ void TestLogViewer::readsAHugeLogLineByLine_data()
 void TestLogViewer::readsAHugeLogLineByLine()
 {
     QFETCH(int, line);
-    writeFile(u"Logs/huge.log"_s, hugeLog());
-    writeFile(u"KSW.act"_s, "huge.log");
-    LogViewer window;
+    writeFile(m_folder->path(), u"Logs/huge.log"_s, hugeLog());
+    writeFile(m_folder->path(), u"KSW.act"_s, "huge.log");
+    LogViewer window(m_folder->path());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -186,7 +183,7 @@ void TestLogViewer::readsAHugeLogLineByLine()
 
 void TestLogViewer::isAFixedModelessWindow()
 {
-    LogViewer window;
+    LogViewer window(m_folder->path());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -212,11 +209,11 @@ void TestLogViewer::isAFixedModelessWindow()
 
 void TestLogViewer::editsButNeverSaves()
 {
-    writeFile(u"Logs/shop.log"_s, "Crawl of project shop 5 s.\r\n");
-    writeFile(u"KSW.act"_s, "shop.log");
-    const auto before = folderContents();
+    writeFile(m_folder->path(), u"Logs/shop.log"_s, "Crawl of project shop 5 s.\r\n");
+    writeFile(m_folder->path(), u"KSW.act"_s, "shop.log");
+    const auto before = folderContents(m_folder->path());
 
-    QPointer<LogViewer> window = new LogViewer;
+    QPointer<LogViewer> window = new LogViewer(m_folder->path());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     auto* content = window->findChild<LargeTextEdit*>(u"txtLogFileContent"_s);
@@ -228,7 +225,7 @@ void TestLogViewer::editsButNeverSaves()
     QTest::mouseClick(window->findChild<QPushButton*>(u"btnClose"_s), Qt::LeftButton);
     processDeferredDeletes();
     QVERIFY(window.isNull());
-    QVERIFY(folderContents() == before);
+    QVERIFY(folderContents(m_folder->path()) == before);
 }
 
 void TestLogViewer::closesAndDeletesItself_data()
@@ -241,7 +238,7 @@ void TestLogViewer::closesAndDeletesItself_data()
 void TestLogViewer::closesAndDeletesItself()
 {
     QFETCH(bool, closeButton);
-    QPointer<LogViewer> window = new LogViewer;
+    QPointer<LogViewer> window = new LogViewer(m_folder->path());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // Enter and Escape are no closing keys here.
