@@ -57,7 +57,9 @@ const QList<OptionRow>& optionRows()
         {u"--no-fragment-check"_s, {}, 1, 1,
          u"do not check a link's #fragment against the ids and anchor names of the page"_s,
          nullptr, [](EngineOptions& o, qint64) { o.checkFragments = false; }},
-        {u"--fail-on-broken"_s, {}, 1, 1, u"end with exit status 6 when an internal link is broken"_s,
+        {u"--fail-on-broken"_s, {}, 1, 1,
+         u"end with exit status "_s + QString::number(int(ExitStatus::BrokenLinks)) +
+             u" when an internal link is broken",
          nullptr, [](EngineOptions& o, qint64) { o.failOnBroken = true; }},
         {u"--quiet"_s, {}, 1, 1, u"do not echo the log on standard output"_s,
          nullptr, [](EngineOptions& o, qint64) { o.quiet = true; }},
@@ -93,6 +95,29 @@ QString helpLine(const QString& option, const QString& meaning)
 }
 
 } // namespace
+
+QString exitStatusMeaning(ExitStatus status)
+{
+    switch (status) {
+    case ExitStatus::Completed:
+        return u"the crawl completed; the log holds its summary sentence"_s;
+    case ExitStatus::UsageError:
+        return u"the command line was not understood"_s;
+    case ExitStatus::ProjectError:
+        return u"the project file is missing, unreadable or holds a setting that cannot be used"_s;
+    case ExitStatus::FileError:
+        return u"the lock file, the log or a report could not be written"_s;
+    case ExitStatus::CrawlFailed:
+        return u"the start page could not be fetched"_s;
+    case ExitStatus::Interrupted:
+        return u"stopped by SIGINT or SIGTERM; the reports of what was crawled are written, marked as unfinished"_s;
+    case ExitStatus::BrokenLinks:
+        return u"the crawl completed and found broken internal links (only with --fail-on-broken)"_s;
+    case ExitStatus::Busy:
+        return u"another engine is at work in this folder (one runs at a time); nothing was touched"_s;
+    }
+    return {};
+}
 
 CommandLine parseCommandLine(const QStringList& arguments)
 {
@@ -166,25 +191,21 @@ QString engineHelpText(const QString& programName)
         options += helpLine(option.name + u'=' + option.valueName, option.meaning);
     options +=
         helpLine(u"--help"_s, u"show this text and exit"_s) + helpLine(u"--version"_s, u"show the version and exit"_s);
+    QString statuses;
+    for (int status = 0; status <= int(LastExitStatus); ++status)
+        statuses += u"  "_s + QString::number(status) + u"  " + exitStatusMeaning(ExitStatus(status)) + u'\n';
     return u"Usage: "_s + programName + u" --c=<project>.ini [options]\n"
            u"\n"
            u"Crawls the site that a Kestrow project file describes, checks its links and writes a log\n"
-           u"and reports. Run it in the application folder: the project file, the lock file KSW.lok,\n"
-           u"the log pointer KSW.act and the folders named in the project file are relative to it.\n"
+           u"and reports. Run it in the work folder (the application folder of a portable copy): the\n"
+           u"project file, the lock file KSW.lok, the log pointer KSW.act and the folders named in the\n"
+           u"project file are relative to it.\n"
            u"\n"
            u"Options:\n" +
            options +
            u"\n"
-           u"Exit status:\n"
-           u"  0  the crawl completed; the log holds its summary sentence\n"
-           u"  1  the command line was not understood\n"
-           u"  2  the project file is missing, unreadable or holds a setting that cannot be used\n"
-           u"  3  the lock file, the log or a report could not be written\n"
-           u"  4  the start page could not be fetched\n"
-           u"  5  stopped by SIGINT or SIGTERM; the reports of what was crawled are written, marked\n"
-           u"     as unfinished\n"
-           u"  6  the crawl completed and found broken internal links (only with --fail-on-broken)\n"
-           u"  7  another engine is at work in this folder (one runs at a time); nothing was touched\n"
+           u"Exit status:\n" +
+           statuses +
            u"\n"
            u"Beside the log, each completed run leaves in the report folder default.htm, links.csv,\n"
            u"links.json and sitemap.xml, and in the project's information store the broken links it\n"

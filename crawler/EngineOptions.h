@@ -7,17 +7,22 @@
 
 #include <optional>
 
-// The engine's exit statuses. 0 means the crawl completed; every other value says why it did not.
+// The engine's exit statuses. 0 means the crawl completed; every other value says why it did not, in
+// the words of exitStatusMeaning(), which --help lists.
 enum class ExitStatus : int {
     Completed = 0,
-    UsageError = 1,      // the command line was not understood
-    ProjectError = 2,    // the project file is missing, unreadable or holds a setting that cannot be used
-    FileError = 3,       // the lock file, the log or a report could not be written
-    CrawlFailed = 4,     // the start page could not be fetched
-    Interrupted = 5,     // SIGINT or SIGTERM arrived before the crawl completed
-    BrokenLinks = 6,     // the crawl completed and found broken internal links (asked for with --fail-on-broken)
-    Busy = 7,            // another engine is at work in the folder; nothing was touched
+    UsageError = 1,
+    ProjectError = 2,
+    FileError = 3,
+    CrawlFailed = 4,
+    Interrupted = 5,
+    BrokenLinks = 6,
+    Busy = 7,
 };
+constexpr ExitStatus LastExitStatus = ExitStatus::Busy;
+
+// What an exit status means, as --help says it.
+QString exitStatusMeaning(ExitStatus status);
 
 struct EngineOptions
 {

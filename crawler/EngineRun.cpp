@@ -28,7 +28,7 @@ namespace {
 
 void printError(const QString& text)
 {
-    const QByteArray bytes = (u"KSW: "_s + text + u'\n').toLocal8Bit();
+    const QByteArray bytes = (EngineContract::engineName() + u": " + text + u'\n').toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 

@@ -1,5 +1,6 @@
 #include "EngineOptions.h"
 #include "EngineRun.h"
+#include "contract/EngineContract.h"
 
 #include <QCoreApplication>
 
@@ -14,14 +15,17 @@ int main(int argc, char* argv[])
     const CommandLine command = parseCommandLine(arguments);
     switch (command.action) {
     case CommandLine::Action::Help:
-        std::fputs(engineHelpText(QStringLiteral("KSW")).toLocal8Bit().constData(), stdout);
+        std::fputs(engineHelpText(EngineContract::engineName()).toLocal8Bit().constData(), stdout);
         return 0;
     case CommandLine::Action::Version:
         std::fputs(engineVersionText().toLocal8Bit().constData(), stdout);
         return 0;
-    case CommandLine::Action::Error:
-        std::fprintf(stderr, "KSW: %s\nTry KSW --help.\n", command.error.toLocal8Bit().constData());
+    case CommandLine::Action::Error: {
+        const QString name = EngineContract::engineName();
+        const QString text = name + u": " + command.error + u"\nTry " + name + u" --help.\n";
+        std::fputs(text.toLocal8Bit().constData(), stderr);
         return int(ExitStatus::UsageError);
+    }
     case CommandLine::Action::Crawl:
         break;
     }

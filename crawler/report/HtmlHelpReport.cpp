@@ -7,6 +7,7 @@
 #include "report/HtmlHelpProject.h"
 #include "report/LocalCopy.h"
 #include "report/Report.h"
+#include "report/ReportText.h"
 #include "web/ShownUrl.h"
 
 #include "platform/WholeFile.h"
@@ -87,15 +88,15 @@ public:
         QString html = u"<p>Local copies of the crawled pages, with the images and style sheets they show, are in "_s
                        u"the folder <a href=\""_s + copiesFolderName() + u"/\">" + copiesFolderName() + u"</a>";
         if (!facts.defaultTopic.isEmpty())
-            html += u", starting at <a href=\""_s + htmlEscaped(facts.defaultTopic) + u"\">the start page</a>";
-        html += u". The HTML Help project is <code>"_s + htmlEscaped(stem) + u".hhp</code> (contents <code>" +
-                htmlEscaped(stem) + u".hhc</code>, index <code>" + htmlEscaped(stem) + u".hhk</code>).</p>\n<p>";
+            html += u", starting at <a href=\""_s + xmlEscaped(facts.defaultTopic) + u"\">the start page</a>";
+        html += u". The HTML Help project is <code>"_s + xmlEscaped(stem) + u".hhp</code> (contents <code>" +
+                xmlEscaped(stem) + u".hhc</code>, index <code>" + xmlEscaped(stem) + u".hhk</code>).</p>\n<p>";
         if (compiled.built)
-            html += u"The compiled help file was built: <a href=\""_s + htmlEscaped(stem) + u".chm\">" +
-                    htmlEscaped(stem) + u".chm</a>, at <code>" + htmlEscaped(QDir::toNativeSeparators(compiled.chmPath)) +
+            html += u"The compiled help file was built: <a href=\""_s + xmlEscaped(stem) + u".chm\">" +
+                    xmlEscaped(stem) + u".chm</a>, at <code>" + xmlEscaped(QDir::toNativeSeparators(compiled.chmPath)) +
                     u"</code>.";
         else
-            html += htmlEscaped(compiled.statement);
+            html += xmlEscaped(compiled.statement);
         input.furtherReports.push_back({u"HTML Help report"_s, html + u"</p>"});
         return std::nullopt;
     }

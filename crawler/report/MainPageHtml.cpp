@@ -72,7 +72,7 @@ const char* const mainPageScript = R"(
 
 QString htmlLink(const QString& url, const QString& text)
 {
-    return u"<a href=\""_s + htmlEscaped(url) + u"\">" + htmlEscaped(text) + u"</a>";
+    return u"<a href=\""_s + xmlEscaped(url) + u"\">" + xmlEscaped(text) + u"</a>";
 }
 
 QString urlLink(const UrlRecord& record)
@@ -83,13 +83,13 @@ QString urlLink(const UrlRecord& record)
 
 QString fragmentHtml(const QByteArray& fragment)
 {
-    return fragment.isEmpty() ? QString() : u"<span class=\"d\">#"_s + htmlEscaped(QString::fromUtf8(fragment)) + u"</span>";
+    return fragment.isEmpty() ? QString() : u"<span class=\"d\">#"_s + xmlEscaped(QString::fromUtf8(fragment)) + u"</span>";
 }
 
 QString linkLabelHtml(HtmlElement element, const QByteArray& text)
 {
     const LinkLabel label = linkLabel(element, text);
-    return label.described ? u"<span class=\"d\">"_s + htmlEscaped(label.text) + u"</span>" : htmlEscaped(label.text);
+    return label.described ? u"<span class=\"d\">"_s + xmlEscaped(label.text) + u"</span>" : xmlEscaped(label.text);
 }
 
 QString hopsHtml(const ReportInput& input, UrlId id)
@@ -100,7 +100,7 @@ QString hopsHtml(const ReportInput& input, UrlId id)
         const UrlRecord& record = (*input.urls)[hop];
         if (!html.isEmpty())
             html += u" \u2192 "_s;
-        html += urlLink(record) + u" <span class=\"code\">(" + htmlEscaped(hopAnswer(record)) + u")</span>";
+        html += urlLink(record) + u" <span class=\"code\">(" + xmlEscaped(hopAnswer(record)) + u")</span>";
     }
     const UrlRecord& last = (*input.urls)[chain.back()];
     const bool loops = std::count(chain.begin(), chain.end(), chain.back()) > 1;

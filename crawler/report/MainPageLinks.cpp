@@ -16,7 +16,7 @@ void writeChanges(QTextStream& out, const ReportInput& input)
         return;
     }
     out << "<p>Compared with the run that ended "
-        << htmlEscaped(changes.lastRunAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)) << ": "
+        << xmlEscaped(changes.lastRunAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s)) << ": "
         << countOf(changes.newlyBroken.size(), u"link newly broken"_s, u"links newly broken"_s) << ", "
         << countOf(qint64(changes.fixed.size()), u"fixed"_s, u"fixed"_s) << ".</p>\n";
     if (!changes.lastRunComplete)
@@ -29,18 +29,18 @@ void writeChanges(QTextStream& out, const ReportInput& input)
         if (!changes.newlyBroken.contains(failingTargetKey(*input.urls, target)))
             continue;
         const LinkOutcome& outcome = target.outcome;
-        out << "<tr data-o=\"" << htmlEscaped(categoryName(outcome.category))
+        out << "<tr data-o=\"" << xmlEscaped(categoryName(outcome.category))
             << "\"><td><span class=\"new\">newly broken</span></td><td class=\"u\">"
             << urlLink((*input.urls)[target.target]) << fragmentHtml(target.fragment) << "</td><td></td><td class=\"bad\">"
-            << htmlEscaped(outcomeText(outcome)) << "</td></tr>\n";
+            << xmlEscaped(outcomeText(outcome)) << "</td></tr>\n";
     }
     for (const RunChanges::Fixed& fixed : changes.fixed) {
         const QString url = QString::fromLatin1(shownUrl(fixed.url));
         const QString then = fixed.then.category + (fixed.then.detail.isEmpty() ? QString() : u": " + fixed.then.detail);
         const QString now = fixed.now == NoUrl ? u"no longer linked"_s : outcomeText(input.outcomes[fixed.now]);
         const QString outcome = fixed.now == NoUrl ? u"no longer linked"_s : categoryName(input.outcomes[fixed.now].category);
-        out << "<tr data-o=\"" << htmlEscaped(outcome) << "\"><td><span class=\"fixed\">fixed</span></td><td class=\"u\">"
-            << htmlLink(url, url) << "</td><td>" << htmlEscaped(then) << "</td><td>" << htmlEscaped(now) << "</td></tr>\n";
+        out << "<tr data-o=\"" << xmlEscaped(outcome) << "\"><td><span class=\"fixed\">fixed</span></td><td class=\"u\">"
+            << htmlLink(url, url) << "</td><td>" << xmlEscaped(then) << "</td><td>" << xmlEscaped(now) << "</td></tr>\n";
     }
     out << "</table></div>\n";
 }
@@ -73,7 +73,7 @@ void writeRedirects(QTextStream& out, const ReportInput& input)
         if (!any)
             out << "<div class=\"grp\"><table class=\"f\">\n<tr><th>Link</th><th>Hops, each with its answer</th></tr>\n";
         any = true;
-        out << "<tr data-o=\"" << htmlEscaped(categoryName(LinkCategory::Redirected)) << "\"><td class=\"u\">"
+        out << "<tr data-o=\"" << xmlEscaped(categoryName(LinkCategory::Redirected)) << "\"><td class=\"u\">"
             << urlLink((*input.urls)[id]) << "</td><td class=\"hops\">" << hopsHtml(input, id) << "</td></tr>\n";
     }
     out << (any ? "</table></div>\n" : "<p>No checked link redirects.</p>\n");
@@ -95,10 +95,10 @@ IoStatus writeFailuresByPage(QTextStream& out, ReportInput& input)
             out << "<div class=\"grp\"><h3>On " << urlLink((*input.urls)[currentPage]) << "</h3>\n<table class=\"f\">\n"
                 << "<tr><th>Link text</th><th>Target</th><th>Outcome</th></tr>\n";
         }
-        out << "<tr data-o=\"" << htmlEscaped(categoryName(outcome.category)) << "\"><td>"
+        out << "<tr data-o=\"" << xmlEscaped(categoryName(outcome.category)) << "\"><td>"
             << linkLabelHtml(occurrence.element, occurrence.text) << "</td><td class=\"u\">"
             << urlLink((*input.urls)[occurrence.target]) << fragmentHtml(occurrence.fragment)
-            << "</td><td class=\"bad\">" << htmlEscaped(outcomeText(outcome))
+            << "</td><td class=\"bad\">" << xmlEscaped(outcomeText(outcome))
             << "</td></tr>\n";
         ++shown;
         return true;

@@ -8,7 +8,7 @@
 // The sections of the main page (report/MainPageReport.cpp), a writer each. The rows of the tables
 // that the page's filter acts on carry their outcome in data-o; an element of class grp holds rows
 // that the filter hides together, with the element, when none of them is left. Every text taken
-// from the crawled site goes through htmlEscaped().
+// from the crawled site goes through xmlEscaped().
 
 // The page's filter: a few lines of script, inline, that need no network and no library, and that
 // leave the page as it is when they do not run.

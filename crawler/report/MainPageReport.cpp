@@ -4,6 +4,7 @@
 // the links checked by category, the redirects, the failing links page by page, the URLs robots.txt
 // excluded and the site's table of contents. Every text taken from the crawled site is escaped.
 #include "report/MainPageParts.h"
+#include "report/ReportText.h"
 
 #include "web/ShownUrl.h"
 
@@ -79,7 +80,7 @@ private:
     static void writeHead(QTextStream& out, const ReportInput& input)
     {
         const ProjectSettings& project = input.config->project;
-        const QString name = htmlEscaped(project.ProjectName);
+        const QString name = xmlEscaped(project.ProjectName);
         out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
             << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
             << "<title>Crawl report: " << name << "</title>\n<style>" << styleSheet << "</style>\n</head>\n<body>\n"
@@ -90,9 +91,9 @@ private:
         const QString startUrl = shownUrl(project.StartURL);
         row(u"Start URL"_s, link(startUrl, startUrl));
         if (!project.BaseURL.isEmpty())
-            row(u"Base URL"_s, htmlEscaped(shownUrl(project.BaseURL)));
-        row(u"Started"_s, htmlEscaped(input.startedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s)));
-        row(u"Time taken"_s, htmlEscaped(EngineContract::timeTakenText(input.seconds)));
+            row(u"Base URL"_s, xmlEscaped(shownUrl(project.BaseURL)));
+        row(u"Started"_s, xmlEscaped(input.startedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s)));
+        row(u"Time taken"_s, xmlEscaped(EngineContract::timeTakenText(input.seconds)));
         row(u"Pages crawled"_s, QString::number(input.pagesCrawled));
         row(u"Requests made"_s, QString::number(input.requestsMade));
         if (input.linksRechecked > 0)
@@ -100,7 +101,7 @@ private:
                                                  u" links that failed in a way that may pass; " +
                                                  QString::number(input.linksRecovered) + u" recovered");
         row(u"Distinct URLs found"_s, QString::number(input.urls->size()));
-        row(u"User agent"_s, htmlEscaped(input.config->userAgent()));
+        row(u"User agent"_s, xmlEscaped(input.config->userAgent()));
         out << "</table>\n";
         writeUnfinishedNotice(out, input);
     }
@@ -111,7 +112,7 @@ private:
         if (input.unfinishedBecause.isEmpty())
             return;
         out << "<p class=\"unfinished\" role=\"alert\" id=\"unfinished\"><strong>This crawl did not complete: "
-            << htmlEscaped(input.unfinishedBecause)
+            << xmlEscaped(input.unfinishedBecause)
             << ".</strong> The report covers the pages crawled and the links checked before it ended; links "
                "still waiting are counted as not checked, and no HTML Help report, search page or sitemap was made.</p>\n";
     }
@@ -163,7 +164,7 @@ private:
                               : u"no earlier run on record"_s,
              !changes.newlyBroken.isEmpty());
         for (size_t i = 0; i < input.furtherReports.size(); ++i)
-            out << "<li><a href=\"#report-" << i + 1 << "\">" << htmlEscaped(input.furtherReports[i].heading)
+            out << "<li><a href=\"#report-" << i + 1 << "\">" << xmlEscaped(input.furtherReports[i].heading)
                 << "</a></li>\n";
         item("links-checked", u"Links checked"_s, countOf(checked, u"distinct URL"_s, u"distinct URLs"_s));
         item("redirects", u"Redirected links"_s, QString::number(redirectedLinks(input)));
@@ -178,7 +179,7 @@ private:
     static void writeFurtherReports(QTextStream& out, const ReportInput& input)
     {
         for (size_t i = 0; i < input.furtherReports.size(); ++i)
-            out << "<h2 id=\"report-" << i + 1 << "\">" << htmlEscaped(input.furtherReports[i].heading) << "</h2>\n"
+            out << "<h2 id=\"report-" << i + 1 << "\">" << xmlEscaped(input.furtherReports[i].heading) << "</h2>\n"
                 << input.furtherReports[i].html << '\n';
     }
 
@@ -191,14 +192,14 @@ private:
             const qint64 count = input.counts[size_t(c)];
             total += count;
             out << "<tr><td" << (isFailure(category) && count > 0 ? " class=\"bad\"" : "") << ">"
-                << htmlEscaped(categoryHeading(category)) << "</td><td class=\"n\">" << count << "</td></tr>\n";
+                << xmlEscaped(categoryHeading(category)) << "</td><td class=\"n\">" << count << "</td></tr>\n";
         }
         out << "<tr><th>All checked</th><th class=\"n\">" << total << "</th></tr>\n</table>\n";
         if (!input.fragmentsNotChecked.empty()) {
             out << "<p class=\"note\" id=\"fragments-not-checked\">Not every #fragment could be looked for: the "
                    "crawl keeps its memory bounded whatever a site holds.</p>\n<ul>\n";
             for (const FragmentsNotChecked& notChecked : input.fragmentsNotChecked)
-                out << "<li class=\"bad\">" << htmlEscaped(notChecked.text()) << ".</li>\n";
+                out << "<li class=\"bad\">" << xmlEscaped(notChecked.text()) << ".</li>\n";
             out << "</ul>\n";
         }
         const ProjectSettings& project = input.config->project;
@@ -221,8 +222,8 @@ private:
             if (!any)
                 out << "<div class=\"grp\"><table class=\"f\">\n<tr><th>URL</th><th>Rule</th></tr>\n";
             any = true;
-            out << "<tr data-o=\"" << htmlEscaped(categoryName(LinkCategory::RobotsExcluded)) << "\"><td class=\"u\">"
-                << urlLink(record) << "</td><td>" << htmlEscaped(record.detail) << "</td></tr>\n";
+            out << "<tr data-o=\"" << xmlEscaped(categoryName(LinkCategory::RobotsExcluded)) << "\"><td class=\"u\">"
+                << urlLink(record) << "</td><td>" << xmlEscaped(record.detail) << "</td></tr>\n";
         }
         out << (any ? "</table></div>\n" : "<p>robots.txt excluded no URL.</p>\n");
     }

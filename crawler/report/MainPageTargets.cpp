@@ -33,14 +33,14 @@ void writeTargetTable(QTextStream& out, const ReportInput& input, const std::vec
         const UrlId id = target->target;
         const UrlRecord& record = (*input.urls)[id];
         const LinkOutcome& outcome = target->outcome;
-        out << "<tr data-o=\"" << htmlEscaped(categoryName(outcome.category)) << "\"><td class=\"u\">"
+        out << "<tr data-o=\"" << xmlEscaped(categoryName(outcome.category)) << "\"><td class=\"u\">"
             << urlLink(record);
         out << fragmentHtml(target->fragment);
         if (input.changes.newlyBroken.contains(failingTargetKey(*input.urls, *target)))
             out << " <span class=\"new\">new since the last run</span>";
         if (record.redirectTo != NoUrl)
             out << "<div class=\"hops\">" << hopsHtml(input, id) << "</div>";
-        out << "</td><td class=\"bad\">" << htmlEscaped(outcomeText(outcome)) << "</td><td>linked from "
+        out << "</td><td class=\"bad\">" << xmlEscaped(outcomeText(outcome)) << "</td><td>linked from "
             << countOf(target->pageCount, u"page"_s, u"pages"_s) << "<ul class=\"from\">\n";
         for (const LinkingPage& page : target->pages)
             out << "<li>" << urlLink((*input.urls)[page.page]) << ": " << linkLabelHtml(page.element, page.text)
@@ -112,8 +112,8 @@ void writeNotVerified(QTextStream& out, const ReportInput& input)
             if (counts[size_t(c)] > 0)
                 parts << QString::number(counts[size_t(c)]) + u' ' + categoryName(LinkCategory(c));
         }
-        out << "<div class=\"grp\"><details><summary><b>" << htmlEscaped(host) << "</b>: "
-            << countOf(qint64(hostTargets.size()), u"link"_s, u"links"_s) << " (" << htmlEscaped(parts.join(u", "_s))
+        out << "<div class=\"grp\"><details><summary><b>" << xmlEscaped(host) << "</b>: "
+            << countOf(qint64(hostTargets.size()), u"link"_s, u"links"_s) << " (" << xmlEscaped(parts.join(u", "_s))
             << ")</summary>\n";
         writeTargetTable(out, input, hostTargets);
         out << "</details></div>\n";

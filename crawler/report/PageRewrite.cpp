@@ -4,6 +4,7 @@
 #include "report/CopyRewrite.h"
 
 #include "report/Report.h"
+#include "report/ReportText.h"
 #include "web/CharacterReferences.h"
 #include "web/HtmlPage.h"
 
@@ -32,7 +33,7 @@ QString valueText(const QByteArray& utf8, const PageSpan& span)
 
 QByteArray quoted(const QString& value)
 {
-    return '"' + htmlEscaped(value).toUtf8() + '"';
+    return '"' + xmlEscaped(value).toUtf8() + '"';
 }
 
 // The new text of span, or nothing to leave it as it stands.

@@ -256,7 +256,3 @@ qint64 brokenInternalTargets(const ReportInput& input)
     return count;
 }
 
-QString htmlEscaped(const QString& text)
-{
-    return xmlEscaped(text);
-}

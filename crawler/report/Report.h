@@ -139,5 +139,3 @@ IoStatus writeJUnitReport(const QString& path, const ReportInput& input);
 // The number of broken link targets inside the crawl's scope. Needs the index that writeReports built.
 qint64 brokenInternalTargets(const ReportInput& input);
 
-// text for HTML: controls replaced, and &, <, >, " and ' written as character references (xmlEscaped).
-QString htmlEscaped(const QString& text);

@@ -1,6 +1,7 @@
 #include "SearchPage.h"
 
 #include "report/Report.h"
+#include "report/ReportText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -144,7 +145,7 @@ QByteArray searchPageHtml(const QString& projectName)
 {
     QByteArray page(pageHead);
     page.replace("@INDEX@", searchIndexFileName().toUtf8());
-    page.replace("@NAME@", htmlEscaped(projectName).toUtf8());
+    page.replace("@NAME@", xmlEscaped(projectName).toUtf8());
     return page + pageScript;
 }
 

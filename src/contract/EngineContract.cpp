@@ -6,9 +6,14 @@ using namespace Qt::StringLiterals;
 
 namespace EngineContract {
 
+QString engineName()
+{
+    return u"KSW"_s;
+}
+
 QString engineExecutableName()
 {
-    return u"KSW"_s + Platform::executableSuffix();
+    return engineName() + Platform::executableSuffix();
 }
 
 QString engineExecutablePath(const QString& engineFolder)

@@ -15,7 +15,9 @@
 // the functions that take workFolder give the path in it.
 namespace EngineContract {
 
-// "KSW" plus the platform's executable suffix.
+// "KSW": the engine's name, as its messages and its --help name it.
+QString engineName();
+// The engine's name plus the platform's executable suffix.
 QString engineExecutableName();
 // The engine in its folder: the application folder of a portable copy, the libexec folder of an
 // installed one (platform/AppFolders.h decides which).
