@@ -209,12 +209,11 @@ void Crawler::wantCopy(UrlId id)
 void Crawler::enqueue(UrlId id)
 {
     const int index = originOf(id);
-    Origin& origin = m_origins[size_t(index)];
-    origin.queue.push_back(id);
+    m_origins[size_t(index)].add(id);
     m_urls[id].queued = true;
     ++m_queued;
-    if (!origin.pending) {
-        origin.pending = true;
+    if (!m_originPending[size_t(index)]) {
+        m_originPending[size_t(index)] = true;
         m_pendingOrigins.push_back(index);
     }
 }
@@ -226,11 +225,8 @@ int Crawler::originOf(UrlId id)
     if (found != m_originIndex.cend())
         return *found;
     const int index = int(m_origins.size());
-    m_origins.push_back({});
-    m_origins.back().url = origin;
-    m_origins.back().delayMs = m_limits.hostDelayMs;
-    if (!m_config.project.UseRobotsTextFile)
-        m_origins.back().robots = RobotsState::Ready;
+    m_origins.emplace_back(origin, m_limits, m_config.project.UseRobotsTextFile);
+    m_originPending.push_back(false);
     m_originIndex.insert(origin, index);
     return index;
 }
@@ -244,9 +240,8 @@ void Crawler::dispatch()
     for (size_t i = 0; i < m_pendingOrigins.size();) {
         const int index = m_pendingOrigins[i];
         dispatchOrigin(index, now);
-        Origin& origin = m_origins[size_t(index)];
-        if (origin.queue.empty()) {
-            origin.pending = false;
+        if (!m_origins[size_t(index)].hasWaiting()) {
+            m_originPending[size_t(index)] = false;
             m_pendingOrigins[i] = m_pendingOrigins.back();
             m_pendingOrigins.pop_back();
         } else {
@@ -259,34 +254,37 @@ void Crawler::dispatch()
 
 void Crawler::dispatchOrigin(int index, Clock::time_point now)
 {
-    Origin& origin = m_origins[size_t(index)];
-    if (origin.robots == RobotsState::Fetching)
+    OriginQueue& origin = m_origins[size_t(index)];
+    switch (origin.turn(now)) {
+    case OriginQueue::Turn::Idle:
         return;
-    if (now < origin.readyAt) {
-        m_nextReady = qMin(m_nextReady, origin.readyAt);
+    case OriginQueue::Turn::Waiting:
+        m_nextReady = qMin(m_nextReady, origin.readyAt());
         return;
-    }
-    if (origin.robots == RobotsState::Unknown) {
+    case OriginQueue::Turn::FetchRobots:
         startRobotsFetch(index);
         return;
+    case OriginQueue::Turn::Request:
+        break;
     }
-    const int perHost = origin.delayMs > 0 ? 1 : m_limits.connectionsPerHost;
-    while (!origin.queue.empty() && origin.active < perHost && m_fetcher.activeCount() < m_limits.totalConnections) {
-        const UrlId id = origin.queue.front();
-        origin.queue.pop_front();
+    while (m_fetcher.activeCount() < m_limits.totalConnections) {
+        const std::optional<UrlId> next = origin.takeNext(now);
+        if (!next)
+            return;
+        const UrlId id = *next;
         --m_queued;
         UrlRecord& record = m_urls[id];
         record.queued = false;
-        if (origin.failure) {
-            finish(id, *origin.failure, origin.failureDetail);
+        if (origin.failure()) {
+            finish(id, *origin.failure(), origin.failureDetail());
             continue;
         }
-        if (origin.timeoutsInARow >= SilentHostTimeouts) {
+        if (origin.silent()) {
             finish(id, LinkCategory::TimedOut, u"the host stopped answering"_s);
             continue;
         }
         const QUrl url = QUrl::fromEncoded(record.url);
-        if (const RobotsTxt::Verdict verdict = origin.rules.check(requestPath(url)); !verdict.allowed) {
+        if (const RobotsTxt::Verdict verdict = origin.robots().check(requestPath(url)); !verdict.allowed) {
             finish(id, LinkCategory::RobotsExcluded, verdict.rule);
             continue;
         }
@@ -301,22 +299,21 @@ void Crawler::dispatchOrigin(int index, Clock::time_point now)
         if (record.wantsCopy)
             request.saveTo = m_stores.stagedPath(id);
         m_fetcher.start(request);
-        ++origin.active;
+        origin.requestStarted();
         ++m_requests;
     }
 }
 
 void Crawler::startRobotsFetch(int index)
 {
-    Origin& origin = m_origins[size_t(index)];
-    origin.robots = RobotsState::Fetching;
+    OriginQueue& origin = m_origins[size_t(index)];
     FetchRequest request;
     request.tag = RobotsTag | quint64(index);
-    request.url = origin.url + "/robots.txt";
+    request.url = origin.url() + "/robots.txt";
     request.bodyCap = RobotsTxt::MaxParsedBytes;
     request.maxRedirects = 5;
     m_fetcher.start(request);
-    ++origin.active;
+    origin.robotsFetchStarted();
     ++m_requests;
 }
 
@@ -329,11 +326,6 @@ int Crawler::pollTimeoutMs() const
     // Rounded up, so that the wait does not end just before the host is ready.
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_nextReady - Clock::now()).count();
     return int(qBound<qint64>(0, qint64(wait), qint64(longest)));
-}
-
-void Crawler::waitForOrigin(Origin& origin, qint64 milliseconds)
-{
-    origin.readyAt = qMax(origin.readyAt, Clock::now() + std::chrono::milliseconds(milliseconds));
 }
 
 // A failure that may pass is asked once more when everything else is done.

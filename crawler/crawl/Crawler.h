@@ -1,6 +1,7 @@
 #pragma once
 
 #include "crawl/EngineConfig.h"
+#include "crawl/OriginQueue.h"
 #include "crawl/PageParser.h"
 #include "crawl/UrlTable.h"
 #include "web/CrawlUrl.h"
@@ -15,7 +16,6 @@
 #include <QHash>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -27,9 +27,10 @@ class CrawlStores;
 // are followed (internal pages) or checked (everything else), each distinct URL once. Requests for
 // one server wait for its robots.txt, keep to the per-host connection limit and delay, and go out in
 // the order the links were found. A server that answers 429 or 503 is waited for, as its Retry-After
-// asks or with a growing backoff, before any of its requests go on; a link that failed in a way that
-// may pass is asked once more when everything else is done. Redirects come back to the crawl one hop
-// at a time, so each hop passes the same scope, expression and robots.txt tests as a link.
+// asks or with a growing backoff, before any of its requests go on. Each server's OriginQueue decides
+// when its requests may go; the crawler makes them and gives the verdicts. A link that failed in a way
+// that may pass is asked once more when everything else is done. Redirects come back to the crawl one
+// hop at a time, so each hop passes the same scope, expression and robots.txt tests as a link.
 class Crawler
 {
 public:
@@ -83,31 +84,7 @@ private:
     // A fetch of an origin's robots.txt carries this bit in its tag beside the origin's index; every
     // other fetch carries the id of its URL.
     static constexpr quint64 RobotsTag = quint64(1) << 32;
-    // Timeouts in a row after which a host counts as silent: its waiting URLs are reported as timed
-    // out without a request each. Any answer from the host ends the streak.
-    static constexpr int SilentHostTimeouts = 3;
-    // The first wait for a host that answered 429 or 503 without a Retry-After; it doubles with each
-    // such answer in a row, up to the limits' maxRetryAfterSeconds.
-    static constexpr int FirstBackoffMs = 1000;
-
-    using Clock = std::chrono::steady_clock;
-    enum class RobotsState { Unknown, Fetching, Ready };
-    struct Origin
-    {
-        QByteArray url; // scheme://host:port
-        RobotsState robots = RobotsState::Unknown;
-        RobotsTxt rules;
-        std::optional<LinkCategory> failure; // robots.txt could not be fetched: the host is unusable
-        QString failureDetail;
-        std::deque<UrlId> queue;
-        int active = 0;
-        int timeoutsInARow = 0;
-        int busyInARow = 0;        // 429 and 503 answers in a row, for the backoff
-        bool robotsAskedAgain = false; // robots.txt answered 429 or 503 once and was asked for again
-        int delayMs = 0;           // the least time between an answer and the next request; one at a time when set
-        Clock::time_point readyAt; // no request starts before: the host is backing off or being spared
-        bool pending = false;      // listed in m_pendingOrigins
-    };
+    using Clock = OriginQueue::Clock;
 
     UrlId admit(const QUrl& url, LinkKind kind, quint8 redirectDepth);
     // The same for a URL already normalised and encoded; it is parsed only when new.
@@ -128,17 +105,13 @@ private:
     void dispatchOrigin(int originIndex, Clock::time_point now);
     void startRobotsFetch(int originIndex);
     int pollTimeoutMs() const;
-    void waitForOrigin(Origin& origin, qint64 milliseconds);
-    bool handleBusy(UrlId id, const FetchResult& result);
-    // How long origin is spared after a 429 or 503: its Retry-After up to the limit, else a backoff
-    // that doubles with each such answer in a row; no value when Retry-After asks for longer.
-    std::optional<qint64> busyWaitMs(Origin& origin, const FetchResult& result);
+    bool handleBusy(UrlId id, const FetchResult& result, Clock::time_point now);
     void noteTransient(UrlId id);
     bool startRechecks();
     void handle(FetchResult&& result);
-    void handleRobots(int originIndex, const FetchResult& result);
+    void handleRobots(int originIndex, const FetchResult& result, Clock::time_point now);
     void noteTransfer(UrlId id, const FetchResult& result);
-    void handleAnswer(UrlId id, FetchResult&& result);
+    void handleAnswer(UrlId id, FetchResult&& result, Clock::time_point now);
     void handleRedirect(UrlId id, const QByteArray& location);
     void handlePage(UrlId id, FetchResult&& result);
     void handleParsed(ParseResult&& parsed);
@@ -162,9 +135,10 @@ private:
     PageParser m_parser;
 
     UrlTable m_urls;
-    std::vector<Origin> m_origins;
+    std::vector<OriginQueue> m_origins;
     QHash<QByteArray, int> m_originIndex;
-    std::vector<int> m_pendingOrigins;
+    std::vector<int> m_pendingOrigins; // those with URLs waiting, in the order they were listed
+    std::vector<bool> m_originPending; // by origin: listed in m_pendingOrigins
     Clock::time_point m_nextReady = Clock::time_point::max(); // the earliest readyAt that a waiting URL waits for
     std::vector<UrlId> m_transient;                           // failed in a way that may pass, not yet asked again
     std::vector<UrlId> m_rechecked;                           // asked again at the end

@@ -11,6 +11,9 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <optional>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,33 +25,39 @@ bool headRefused(long status)
            status == 501;
 }
 
+OriginQueue::Reply replyOf(const FetchResult& result)
+{
+    if (result.answered())
+        return result.status == 429 || result.status == 503 ? OriginQueue::Reply::BusyAnswer
+                                                             : OriginQueue::Reply::Answer;
+    return result.outcome == FetchOutcome::TimedOut ? OriginQueue::Reply::Timeout : OriginQueue::Reply::Failure;
+}
+
+// The wait a 429 or 503 answer asks for, in seconds; the date form is read against the clock now.
+std::optional<qint64> retryAfterOf(const FetchResult& result)
+{
+    return retryAfterSeconds(result.retryAfter, QDateTime::currentDateTimeUtc());
+}
+
 } // namespace
 
 void Crawler::handle(FetchResult&& result)
 {
+    const Clock::time_point now = Clock::now();
     const bool robots = result.tag & RobotsTag;
     const int index = robots ? int(result.tag & 0xffffffffu) : originOf(UrlId(result.tag));
-    Origin& origin = m_origins[size_t(index)];
-    --origin.active;
-    if (result.answered() && result.status != 429 && result.status != 503)
-        origin.busyInARow = 0;
+    const OriginQueue::Reply reply = replyOf(result);
     if (robots) {
-        handleRobots(index, result);
+        handleRobots(index, result, now);
     } else {
         const auto id = UrlId(result.tag);
         if (result.saveFailure)
             m_stores.noteCopyFailure(*result.saveFailure);
-        if (result.answered())
-            origin.timeoutsInARow = 0;
-        else if (result.outcome == FetchOutcome::TimedOut)
-            ++origin.timeoutsInARow;
         noteTransfer(id, result);
-        handleAnswer(id, std::move(result));
+        handleAnswer(id, std::move(result), now);
     }
-    // The delay runs from the answer, so that the server sees requests at least this far apart.
-    Origin& answered = m_origins[size_t(index)]; // handling may have added origins
-    if (answered.delayMs > 0)
-        waitForOrigin(answered, answered.delayMs);
+    // After the handling, which may have added origins and read a Crawl-delay to run from now.
+    m_origins[size_t(index)].requestEnded(now, reply);
 }
 
 // The facts of a URL's last request that the link reports give beside its verdict.
@@ -60,51 +69,47 @@ void Crawler::noteTransfer(UrlId id, const FetchResult& result)
     record.mediaType = m_urls.mediaTypeNumber(result.contentType);
 }
 
-void Crawler::handleRobots(int index, const FetchResult& result)
+void Crawler::handleRobots(int index, const FetchResult& result, Clock::time_point now)
 {
-    Origin& origin = m_origins[size_t(index)];
-    origin.robots = RobotsState::Ready;
-    const QString where = QString::fromLatin1(origin.url) + u"/robots.txt";
+    OriginQueue& origin = m_origins[size_t(index)];
+    const QString where = QString::fromLatin1(origin.url()) + u"/robots.txt";
     QString note;
     if (!result.answered()) {
         // Redirects that cannot be followed leave no robots.txt to read: it is unavailable, as when
         // missing, and allows all.
         if (result.outcome == FetchOutcome::TooManyRedirects) {
+            origin.setRobots(RobotsTxt::allowAll());
             note = u"more than 5 redirects, taken as no robots.txt"_s;
         } else if (result.outcome == FetchOutcome::RedirectNotFollowed) {
+            origin.setRobots(RobotsTxt::allowAll());
             note = u"redirect to an address that is not an http or https URL, taken as no robots.txt"_s;
         } else {
             // The server cannot be reached: its URLs get the same failure without another try.
-            origin.failure = categoryOfFetchFailure(result.outcome);
-            origin.failureDetail = result.transportError;
+            origin.setUnreachable(categoryOfFetchFailure(result.outcome), result.transportError);
             note = u"unreachable ("_s + result.transportError + u')';
         }
     } else if (result.status >= 200 && result.status < 300) {
-        origin.rules = RobotsTxt::parse(result.body, m_productToken);
-        note = QString::number(origin.rules.ruleCount()) + u" rules for this crawler";
-        if (const int delay = origin.rules.crawlDelayMs(); delay > 0) {
-            origin.delayMs = qMax(origin.delayMs, delay);
+        RobotsTxt rules = RobotsTxt::parse(result.body, m_productToken);
+        note = QString::number(rules.ruleCount()) + u" rules for this crawler";
+        if (const int delay = rules.crawlDelayMs(); delay > 0)
             note += u", Crawl-delay "_s + QString::number(delay / 1000.0) + u" s";
-        }
-    } else if ((result.status == 429 || result.status == 503) && !origin.robotsAskedAgain &&
-               busyWaitMs(origin, result)) {
-        // Busy, not gone: asked once more when the host is ready again (busyWaitMs sets when), before
-        // any of its URLs. A wait longer than the engine waits, or a second busy answer, disallows all.
-        origin.robotsAskedAgain = true;
-        origin.robots = RobotsState::Unknown;
+        origin.setRobots(std::move(rules));
+    } else if ((result.status == 429 || result.status == 503) && origin.robotsBusy(now, retryAfterOf(result))) {
+        // Busy, not gone: asked once more when the host is ready again, before any of its URLs.
         note = u"answered "_s + QString::number(result.status) + u", asked again when the host is ready";
     } else if ((result.status >= 500 && result.status < 600) || result.status == 429) {
         const QString reason = u"robots.txt answered "_s + QString::number(result.status) + u": all disallowed";
-        origin.rules = RobotsTxt::disallowAll(reason);
+        origin.setRobots(RobotsTxt::disallowAll(reason));
         note = reason;
     } else {
+        origin.setRobots(RobotsTxt::allowAll());
         note = u"answered "_s + QString::number(result.status) + u", taken as no robots.txt";
     }
     if (m_config.verbose)
         m_log.line(u"robots.txt  "_s + where + u"  " + note);
 }
 
-void Crawler::handleAnswer(UrlId id, FetchResult&& result)
+void Crawler::handleAnswer(UrlId id, FetchResult&& result, Clock::time_point now)
 {
     UrlRecord& record = m_urls[id];
     if (!result.answered()) {
@@ -121,7 +126,7 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result)
             return;
         }
     }
-    if ((status == 429 || status == 503) && handleBusy(id, result))
+    if ((status == 429 || status == 503) && handleBusy(id, result, now))
         return;
     if (!record.usedGet && headRefused(status)) {
         record.usedGet = true; // ask again with GET
@@ -156,28 +161,14 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result)
     finish(id, LinkCategory::Ok, {});
 }
 
-std::optional<qint64> Crawler::busyWaitMs(Origin& origin, const FetchResult& result)
-{
-    const qint64 limitMs = qint64(m_limits.maxRetryAfterSeconds) * 1000;
-    const std::optional<qint64> asked = retryAfterSeconds(result.retryAfter, QDateTime::currentDateTimeUtc());
-    const qint64 waitMs = asked ? qMin(*asked, qint64(m_limits.maxRetryAfterSeconds)) * 1000 // no overflow
-                                : qMin(qint64(FirstBackoffMs) << qMin(origin.busyInARow, 20), limitMs);
-    ++origin.busyInARow;
-    waitForOrigin(origin, waitMs);
-    if (asked && *asked > m_limits.maxRetryAfterSeconds)
-        return std::nullopt;
-    return waitMs;
-}
-
-// A 429 or 503 answer: the host is waited for (busyWaitMs); its other requests wait too. The link is
-// asked again after the wait once; after that, or when the server asks for more than the limit, it is
-// reported. False when the answer is left to the general handling (a 503 that was waited for: broken,
-// and asked again at the end).
-bool Crawler::handleBusy(UrlId id, const FetchResult& result)
+// A 429 or 503 answer: the host is waited for (OriginQueue::recordBusy); its other requests wait too.
+// The link is asked again after the wait once; after that, or when the server asks for more than the
+// limit, it is reported. False when the answer is left to the general handling (a 503 that was waited
+// for: broken, and asked again at the end).
+bool Crawler::handleBusy(UrlId id, const FetchResult& result, Clock::time_point now)
 {
     UrlRecord& record = m_urls[id];
-    Origin& origin = m_origins[size_t(originOf(id))];
-    const std::optional<qint64> wait = busyWaitMs(origin, result);
+    const std::optional<qint64> wait = m_origins[size_t(originOf(id))].recordBusy(now, retryAfterOf(result));
     const bool tooLong = !wait;
     const qint64 waitMs = wait.value_or(0);
     const QString answer = result.status == 429 ? u"429 Too Many Requests"_s : u"HTTP 503"_s;
