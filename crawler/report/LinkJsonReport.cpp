@@ -12,16 +12,13 @@
 // status, responseMs, contentType and size are null when no answer gave them; a size of 4294967294
 // means that or more. redirects lists the hops after the target, each with its own answer's status
 // (null for a hop that got none).
-#include "report/Report.h"
+#include "report/LinkRows.h"
 #include "report/ReportText.h"
 #include "web/ShownUrl.h"
-
-#include "platform/WholeFile.h"
 
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 
 using namespace Qt::StringLiterals;
@@ -69,16 +66,16 @@ void appendText(QByteArray& out, const QString& text)
         out += jsonString(text).toUtf8();
 }
 
-// One row: the link, its target's answer and the hops it leads through. The page's own URL, the same
-// for all the rows of a page, comes ready from the caller.
-void appendLinkObject(QByteArray& out, const ReportInput& input, const LinkOccurrence& occurrence,
-                      QByteArrayView sourceJson, const std::array<QByteArray, LinkCategoryCount>& categories)
+// One row: the link, its target's answer and the hops it leads through.
+void appendLinkObject(QByteArray& out, const LinkRow& row)
 {
+    const ReportInput& input = row.input;
+    const LinkOccurrence& occurrence = row.occurrence;
     const UrlTable& urls = *input.urls;
-    const UrlRecord& target = urls[occurrence.target];
-    const LinkOutcome outcome = input.outcomeOf(occurrence);
-    out += "{\"source\":";
-    out += sourceJson;
+    const UrlRecord& target = row.target;
+    const LinkOutcome& outcome = row.outcome;
+    out += row.index == 0 ? "\n{\"source\":" : ",\n{\"source\":";
+    out += row.page;
     out += ",\"target\":";
     if (occurrence.fragment.isEmpty())
         appendUrl(out, shownUrl(target.url));
@@ -87,7 +84,7 @@ void appendLinkObject(QByteArray& out, const ReportInput& input, const LinkOccur
     out += ",\"status\":";
     appendNumber(out, target.status, target.status > 0);
     out += ",\"category\":";
-    out += categories[size_t(outcome.category)];
+    out += row.category;
     out += ",\"detail\":";
     appendText(out, outcome.detail);
     out += ",\"text\":";
@@ -131,49 +128,42 @@ QString fragmentsNotCheckedJson(const ReportInput& input)
     return entries.join(u',');
 }
 
-class LinkJsonReport : public ReportWriter
+class JsonRows : public LinkRowFormat
 {
 public:
-    QString fileName(const EngineConfig&) const override { return u"links.json"_s; }
-
-    IoStatus write(const QString& path, ReportInput& input) const override
+    QByteArray opening(const ReportInput& input) const override
     {
-        ChunkedSaveFile file(path);
-        if (IoStatus opened = file.open())
-            return opened;
         const ProjectSettings& project = input.config->project;
-        QByteArray& text = file.buffer();
-        text = (u"{\"project\":"_s + jsonString(project.ProjectName) + u",\"startUrl\":" +
+        return (u"{\"project\":"_s + jsonString(project.ProjectName) + u",\"startUrl\":" +
                 jsonString(shownUrl(project.StartURL)) + u",\"started\":" +
                 jsonString(input.startedAt.toOffsetFromUtc(input.startedAt.offsetFromUtc()).toString(Qt::ISODate)) +
                 u",\"seconds\":" + QString::number(input.seconds) + u",\"fragmentsNotChecked\":[" +
                 fragmentsNotCheckedJson(input) + u"],\"links\":[")
-                   .toUtf8();
-        std::array<QByteArray, LinkCategoryCount> categories; // each name as JSON, made once
-        for (size_t i = 0; i < categories.size(); ++i)
-            appendText(categories[i], categoryName(LinkCategory(i)));
-        bool first = true;
-        UrlId source = NoUrl;
-        QByteArray sourceJson;
-        const IoStatus read = input.forEachLink([&](const LinkOccurrence& occurrence) {
-            if (!input.isChecked(occurrence.target))
-                return true;
-            if (occurrence.source != source) { // the store holds a page's links together
-                source = occurrence.source;
-                sourceJson.resize(0);
-                appendUrl(sourceJson, shownUrl((*input.urls)[source].url));
-            }
-            text += first ? "\n" : ",\n";
-            appendLinkObject(text, input, occurrence, sourceJson, categories);
-            first = false;
-            return file.writeIfFull();
-        });
-        if (read) {
-            file.cancel();
-            return read;
-        }
-        text += "\n]}\n";
-        return file.commit();
+            .toUtf8();
+    }
+    QByteArray closing() const override { return "\n]}\n"; }
+    QByteArray categoryValue(LinkCategory category) const override
+    {
+        QByteArray value;
+        appendText(value, categoryName(category));
+        return value;
+    }
+    QByteArray pageValue(const QByteArray& shownUrl) const override
+    {
+        QByteArray value;
+        appendUrl(value, shownUrl);
+        return value;
+    }
+    void appendRow(QByteArray& out, const LinkRow& row) const override { appendLinkObject(out, row); }
+};
+
+class LinkJsonReport : public ReportWriter
+{
+public:
+    QString fileName(const EngineConfig&) const override { return u"links.json"_s; }
+    IoStatus write(const QString& path, ReportInput& input) const override
+    {
+        return writeLinkRows(path, input, JsonRows());
     }
 };
 

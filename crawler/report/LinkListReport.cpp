@@ -1,12 +1,10 @@
 // The machine-readable report: every checked link as one CSV row (RFC 4180, UTF-8), for scripts and
 // spreadsheets. A link without text of its own has what it is as its text ("<link rel="prev">").
-#include "report/Report.h"
+#include "report/LinkRows.h"
 #include "report/ReportText.h"
 #include "web/ShownUrl.h"
 
-#include "platform/WholeFile.h"
-
-#include <array>
+#include <charconv>
 
 using namespace Qt::StringLiterals;
 
@@ -32,59 +30,55 @@ void appendField(QByteArray& row, QByteArrayView text)
         row += '"';
 }
 
+class CsvRows : public LinkRowFormat
+{
+public:
+    QByteArray opening(const ReportInput&) const override { return "source,target,status,category,detail,link text\r\n"; }
+    QByteArray closing() const override { return {}; }
+    QByteArray categoryValue(LinkCategory category) const override { return field(categoryName(category).toUtf8()); }
+    QByteArray pageValue(const QByteArray& shownUrl) const override { return field(shownUrl); }
+
+    void appendRow(QByteArray& out, const LinkRow& row) const override
+    {
+        const LinkOccurrence& occurrence = row.occurrence;
+        out += row.page;
+        out += ',';
+        appendField(out, occurrence.fragment.isEmpty() ? shownUrl(row.target.url)
+                                                       : row.input.targetText(occurrence).toUtf8());
+        out += ',';
+        if (row.target.status > 0) {
+            char digits[12];
+            out += QByteArrayView(digits, std::to_chars(digits, digits + sizeof digits, row.target.status).ptr - digits);
+        }
+        out += ',';
+        out += row.category;
+        out += ',';
+        if (!row.outcome.detail.isEmpty())
+            appendField(out, row.outcome.detail.toUtf8());
+        out += ',';
+        if (labelIsPlainText(occurrence.element, occurrence.text))
+            appendField(out, occurrence.text);
+        else
+            appendField(out, withoutControls(linkLabel(occurrence.element, occurrence.text).text).toUtf8());
+        out += "\r\n";
+    }
+
+private:
+    static QByteArray field(QByteArrayView text)
+    {
+        QByteArray out;
+        appendField(out, text);
+        return out;
+    }
+};
+
 class LinkListReport : public ReportWriter
 {
 public:
     QString fileName(const EngineConfig&) const override { return u"links.csv"_s; }
-
     IoStatus write(const QString& path, ReportInput& input) const override
     {
-        ChunkedSaveFile file(path);
-        if (IoStatus opened = file.open())
-            return opened;
-        QByteArray& rows = file.buffer();
-        rows = "source,target,status,category,detail,link text\r\n";
-        std::array<QByteArray, LinkCategoryCount> categories; // each name as a field, made once
-        for (size_t i = 0; i < categories.size(); ++i)
-            appendField(categories[i], categoryName(LinkCategory(i)).toUtf8());
-        UrlId source = NoUrl;
-        QByteArray sourceField; // the page's, made once for its links
-        QByteArray number;
-        const IoStatus read = input.forEachLink([&](const LinkOccurrence& occurrence) {
-            if (!input.isChecked(occurrence.target))
-                return true;
-            const UrlRecord& target = (*input.urls)[occurrence.target];
-            const LinkOutcome outcome = input.outcomeOf(occurrence);
-            if (occurrence.source != source) {
-                source = occurrence.source;
-                sourceField.clear();
-                appendField(sourceField, shownUrl((*input.urls)[source].url));
-            }
-            rows += sourceField;
-            rows += ',';
-            appendField(rows,
-                        occurrence.fragment.isEmpty() ? shownUrl(target.url) : input.targetText(occurrence).toUtf8());
-            rows += ',';
-            if (target.status > 0)
-                rows += number.setNum(target.status);
-            rows += ',';
-            rows += categories[size_t(outcome.category)];
-            rows += ',';
-            if (!outcome.detail.isEmpty())
-                appendField(rows, outcome.detail.toUtf8());
-            rows += ',';
-            if (labelIsPlainText(occurrence.element, occurrence.text))
-                appendField(rows, occurrence.text);
-            else
-                appendField(rows, withoutControls(linkLabel(occurrence.element, occurrence.text).text).toUtf8());
-            rows += "\r\n";
-            return file.writeIfFull();
-        });
-        if (read) {
-            file.cancel();
-            return read;
-        }
-        return file.commit();
+        return writeLinkRows(path, input, CsvRows());
     }
 };
 
