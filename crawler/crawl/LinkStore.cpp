@@ -1,20 +1,12 @@
 #include "LinkStore.h"
 
-#include "crawl/StoreFile.h"
-
-#include "platform/WholeFile.h"
-
 #include <cstring>
 
 using namespace Qt::StringLiterals;
 
 IoStatus LinkStore::open(const QString& folder, const QString& name)
 {
-    IoResult<std::unique_ptr<QTemporaryFile>> opened = openStoreFile(folder, name + u"-XXXXXX.tmp"_s);
-    if (!opened.ok())
-        return opened.error();
-    m_file = std::move(opened.value());
-    return std::nullopt;
+    return m_file.open(folder, name + u"-XXXXXX.tmp"_s);
 }
 
 // A record: source and target (4 bytes each, native order), kind and element (1 byte each), text
@@ -22,7 +14,7 @@ IoStatus LinkStore::open(const QString& folder, const QString& name)
 void LinkStore::add(UrlId source, UrlId target, LinkKind kind, HtmlElement element, QByteArrayView text,
                     QByteArrayView fragment)
 {
-    if (m_failure)
+    if (m_file.failure())
         return;
     const quint32 ids[2] = {source, target};
     const char kinds[2] = {char(kind), char(element)};
@@ -39,15 +31,7 @@ void LinkStore::add(UrlId source, UrlId target, LinkKind kind, HtmlElement eleme
         std::memcpy(at + Head, text.data(), lengths[0]);
     if (lengths[1] > 0)
         std::memcpy(at + Head + lengths[0], fragment.data(), lengths[1]);
-    if ((m_failure = writeFully(*m_file, m_record)))
-        return;
-    ++m_count;
-}
-
-void LinkStore::flush()
-{
-    if (m_file && !m_failure && !m_file->flush())
-        m_failure = IoError{m_file->fileName(), m_file->errorString()};
+    m_file.append(m_record);
 }
 
 IoStatus LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit)
@@ -60,27 +44,18 @@ IoStatus LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& vi
     return reader.failure();
 }
 
-LinkStore::Reader::Reader(LinkStore& store) : m_store(store)
+LinkStore::Reader::Reader(LinkStore& store) : m_store(store), m_failure(store.m_file.rewind())
 {
-    store.flush();
-    if (store.m_failure)
-        fail(u"not every link found could be kept: "_s + store.m_failure->reason);
-    else if (!store.m_file)
-        fail(u"the store was not opened"_s);
-    else if (!store.m_file->seek(0))
-        fail(store.m_file->errorString());
 }
 
 void LinkStore::Reader::fail(const QString& reason)
 {
-    m_failure =
-        IoError{m_store.fileName(), u"the links found cannot be read back from the engine's store: "_s + reason};
+    m_failure = m_store.m_file.unreadable(reason);
 }
 
 LinkStore::Reader::~Reader()
 {
-    if (m_store.m_file)
-        m_store.m_file->seek(m_store.m_file->size());
+    m_store.m_file.toEnd();
 }
 
 bool LinkStore::Reader::fill(qsizetype bytes)
@@ -92,19 +67,20 @@ bool LinkStore::Reader::fill(qsizetype bytes)
     m_at = 0;
     const qsizetype have = m_buffer.size();
     m_buffer.resize(qMax(bytes, Chunk));
-    const qint64 got = m_store.m_file->read(m_buffer.data() + have, m_buffer.size() - have);
+    QIODevice& file = m_store.m_file.device();
+    const qint64 got = file.read(m_buffer.data() + have, m_buffer.size() - have);
     m_buffer.resize(have + qMax<qint64>(got, 0));
     if (m_buffer.size() >= bytes)
         return true;
-    fail(got < 0 ? m_store.m_file->errorString()
+    fail(got < 0 ? file.errorString()
                  : u"the file ends after "_s + QString::number(m_read) + u" of its " +
-                       QString::number(m_store.m_count) + u" links");
+                       QString::number(m_store.count()) + u" links");
     return false;
 }
 
 const LinkOccurrence* LinkStore::Reader::next()
 {
-    if (m_failure || m_read >= m_store.m_count)
+    if (m_failure || m_read >= m_store.count())
         return nullptr;
     LinkOccurrence& link = m_link;
     quint32 ids[2] = {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crawl/StoreFile.h"
 #include "crawl/UrlTable.h"
 #include "web/HtmlPage.h"
 
@@ -7,10 +8,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryFile>
 
 #include <functional>
-#include <memory>
 
 // Every link found on every crawled page (the page, the target, the element and its text), kept in a
 // file in the engine's store folder rather than in memory: their number grows with pages times links.
@@ -38,13 +37,13 @@ public:
     // The same from its parts; text and fragment are cut at 65,535 bytes.
     void add(UrlId source, UrlId target, LinkKind kind, HtmlElement element, QByteArrayView text,
              QByteArrayView fragment);
-    qint64 count() const { return m_count; }
+    qint64 count() const { return m_file.count(); }
     // The store's file (it gets a name in its folder from now on); empty when the store is not open.
-    QString fileName() const { return m_file ? m_file->fileName() : QString(); }
-    // The first write to the store file that failed, if any; links added after it are lost.
+    QString fileName() const { return m_file.fileName(); }
     // Writes out what is buffered; a failure is kept as the store's failure.
-    void flush();
-    const IoStatus& failure() const { return m_failure; }
+    void flush() { m_file.flush(); }
+    // The first write to the store file that failed, if any; links added after it are lost.
+    const IoStatus& failure() const { return m_file.failure(); }
 
     // Calls visit for every link, in the order they were added; stops when visit returns false. Fails
     // when the store cannot be read back, saying why.
@@ -81,8 +80,6 @@ public:
 private:
     static constexpr qsizetype RecordHead = 14; // see add()
 
-    std::unique_ptr<QTemporaryFile> m_file;
-    IoStatus m_failure;
+    StoreFile m_file{QStringLiteral("links found")};
     QByteArray m_record; // reused for each record written
-    qint64 m_count = 0;
 };

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "crawl/StoreFile.h"
 #include "crawl/UrlTable.h"
 #include "web/SearchWords.h"
 
 #include "platform/IoError.h"
 
 #include <QDataStream>
-#include <QTemporaryFile>
 
 #include <functional>
-#include <memory>
 
 // The words of every crawled page for the site-search index, kept in a file in the engine's store
 // folder rather than in memory: a page's text can be large, and the index is written only once the
@@ -19,20 +18,18 @@ class PageTextStore
 public:
     // Opens a new store file in folder (created when missing); the file is removed when the store goes.
     IoStatus open(const QString& folder);
-    bool isOpen() const { return m_file != nullptr; }
+    bool isOpen() const { return m_file.isOpen(); }
     void add(UrlId page, const PageWords& words);
-    // The first write to the store file that failed, if any; words added after it are lost.
     // Writes out what is buffered; a failure is kept as the store's failure.
-    void flush();
-    const IoStatus& failure() const { return m_failure; }
+    void flush() { m_file.flush(); }
+    // The first write to the store file that failed, if any; words added after it are lost.
+    const IoStatus& failure() const { return m_file.failure(); }
 
     // Calls visit for every page's words, in the order they were added; fails when the store cannot be
     // read back, saying why.
     IoStatus forEach(const std::function<void(UrlId, const PageWords&)>& visit);
 
 private:
-    std::unique_ptr<QTemporaryFile> m_file;
-    IoStatus m_failure;
+    StoreFile m_file{QStringLiteral("pages' words")};
     QByteArray m_record; // reused for each record written
-    qint64 m_count = 0;
 };

@@ -2,20 +2,46 @@
 
 #include "platform/IoError.h"
 
-#include <QDir>
+#include <QByteArrayView>
 #include <QString>
 #include <QTemporaryFile>
 
 #include <memory>
 
-// Opens a new scratch file of the engine's store in folder (created if missing), named after
-// pattern ("links-XXXXXX.tmp").
-inline IoResult<std::unique_ptr<QTemporaryFile>> openStoreFile(const QString& folder, const QString& pattern)
+// One scratch file of the engine's store: records appended during the crawl, read back from the start
+// once it is done. The first write that fails is kept, and records appended after it are dropped, so
+// that reading back says not every record was kept, and why. The file goes with the StoreFile.
+class StoreFile
 {
-    if (!QDir().mkpath(folder))
-        return IoError{folder, QStringLiteral("the folder cannot be created")};
-    auto opened = std::make_unique<QTemporaryFile>(folder + u'/' + pattern);
-    if (!opened->open())
-        return IoError{opened->fileName(), opened->errorString()};
-    return opened;
-}
+public:
+    // what names the records in messages: "links found", "pages' words".
+    explicit StoreFile(QString what) : m_what(std::move(what)) {}
+
+    // Opens a new file in folder (created if missing), named after pattern ("links-XXXXXX.tmp").
+    IoStatus open(const QString& folder, const QString& pattern);
+    bool isOpen() const { return m_file != nullptr; }
+    // The file (it gets a name in its folder from now on); empty when not open.
+    QString fileName() const { return m_file ? m_file->fileName() : QString(); }
+    // Records appended and kept.
+    qint64 count() const { return m_count; }
+
+    void append(QByteArrayView record);
+    // Writes out what is buffered; a failure is kept as the store's failure.
+    void flush();
+    // The first write to the file that failed, if any; records appended after it are lost.
+    const IoStatus& failure() const { return m_failure; }
+
+    // Flushes and goes back to the first record, to read; fails when not every record was kept or the
+    // file cannot be read. toEnd() puts the file back for appending.
+    IoStatus rewind();
+    void toEnd();
+    QIODevice& device() { return *m_file; }
+    // "the <what> cannot be read back from the engine's store: " and the reason, naming the file.
+    IoError unreadable(const QString& reason) const;
+
+private:
+    QString m_what;
+    std::unique_ptr<QTemporaryFile> m_file;
+    IoStatus m_failure;
+    qint64 m_count = 0;
+};

@@ -1,0 +1,62 @@
+#include "StoreFile.h"
+
+#include "platform/WholeFile.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+IoStatus StoreFile::open(const QString& folder, const QString& pattern)
+{
+    if (!QDir().mkpath(folder))
+        return IoError{folder, u"the folder cannot be created"_s};
+    auto file = std::make_unique<QTemporaryFile>(folder + u'/' + pattern);
+    if (!file->open())
+        return IoError{file->fileName(), file->errorString()};
+    m_file = std::move(file);
+    m_failure.reset();
+    m_count = 0;
+    return std::nullopt;
+}
+
+void StoreFile::append(QByteArrayView record)
+{
+    if (m_failure)
+        return;
+    if (!m_file) {
+        m_failure = IoError{QString(), u"the store was not opened"_s};
+        return;
+    }
+    if ((m_failure = writeFully(*m_file, record)))
+        return;
+    ++m_count;
+}
+
+void StoreFile::flush()
+{
+    if (m_file && !m_failure && !m_file->flush())
+        m_failure = IoError{m_file->fileName(), m_file->errorString()};
+}
+
+IoStatus StoreFile::rewind()
+{
+    flush();
+    if (m_failure)
+        return unreadable(u"not every one could be kept: "_s + m_failure->reason);
+    if (!m_file)
+        return unreadable(u"the store was not opened"_s);
+    if (!m_file->seek(0))
+        return unreadable(m_file->errorString());
+    return std::nullopt;
+}
+
+void StoreFile::toEnd()
+{
+    if (m_file)
+        m_file->seek(m_file->size());
+}
+
+IoError StoreFile::unreadable(const QString& reason) const
+{
+    return IoError{fileName(), u"the "_s + m_what + u" cannot be read back from the engine's store: " + reason};
+}
