@@ -57,24 +57,6 @@ void logSettings(CrawlLog& log, const EngineConfig& config)
              u", search facility: " + onOff(p.CreateJavaScriptSearchFacility));
 }
 
-qint64 checkedCount(const ReportInput& input)
-{
-    qint64 checked = 0;
-    for (int c = int(LinkCategory::Ok); c < LinkCategoryCount; ++c)
-        checked += input.counts[size_t(c)];
-    return checked;
-}
-
-qint64 brokenCount(const ReportInput& input)
-{
-    qint64 broken = 0;
-    for (int c = int(LinkCategory::Ok); c < LinkCategoryCount; ++c) {
-        if (verdictOf(LinkCategory(c)) == LinkVerdict::Broken)
-            broken += input.counts[size_t(c)];
-    }
-    return broken;
-}
-
 void logTotals(CrawlLog& log, const ReportInput& input)
 {
     QStringList parts;
@@ -82,7 +64,7 @@ void logTotals(CrawlLog& log, const ReportInput& input)
         if (const qint64 count = input.counts[size_t(c)]; count > 0)
             parts << QString::number(count) + u' ' + categoryName(LinkCategory(c));
     }
-    log.line(QString::number(input.pagesCrawled) + u" pages crawled, "_s + QString::number(checkedCount(input)) +
+    log.line(QString::number(input.pagesCrawled) + u" pages crawled, "_s + QString::number(input.checkedTotal()) +
              u" links checked" + (parts.isEmpty() ? QString() : u": " + parts.join(u", ")));
     for (const FragmentsNotChecked& notChecked : input.fragmentsNotChecked)
         log.line(u"Warning: "_s + notChecked.text());
@@ -165,8 +147,8 @@ ExitStatus Run::reportUnfinished(const EngineConfig& config, Crawler& crawler, C
         log.line(u"Reports of the crawl so far written to "_s + config.outputDir + u'/' +
                  EngineContract::reportMainPage());
     last.pagesCrawled = input.pagesCrawled;
-    last.linksChecked = checkedCount(input);
-    last.brokenLinks = brokenCount(input);
+    last.linksChecked = input.checkedTotal();
+    last.brokenLinks = input.brokenTotal();
     return status;
 }
 
@@ -277,8 +259,8 @@ ExitStatus Run::execute()
     }
     last = {};
     last.pagesCrawled = input.pagesCrawled;
-    last.linksChecked = checkedCount(input);
-    last.brokenLinks = brokenCount(input);
+    last.linksChecked = input.checkedTotal();
+    last.brokenLinks = input.brokenTotal();
     publish(RunState::Completed);
     if (options.failOnBroken) {
         if (const qint64 broken = brokenInternalTargets(input); broken > 0) {

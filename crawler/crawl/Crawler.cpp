@@ -157,7 +157,7 @@ UrlId Crawler::admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 red
     if (record.internal && followed) {
         record.wantsPage = true;
         enqueue(id);
-    } else if (record.internal ? m_config.project.CheckSiteInternalLinks : m_config.project.CheckSiteExternalLinks) {
+    } else if (m_config.checksLinksTo(record.internal)) {
         enqueue(id);
     }
     return id;

@@ -17,6 +17,11 @@ struct EngineConfig
     bool saveFrameSets = false;
 
     QString userAgent() const { return project.UserAgent.selectedText(); }
+    // Whether the project checks the links to an internal, or an external, URL.
+    bool checksLinksTo(bool internal) const
+    {
+        return internal ? project.CheckSiteInternalLinks : project.CheckSiteExternalLinks;
+    }
     // How the project compares URLs: with or without query strings, paths case-sensitive or not.
     UrlRules urlRules() const { return {project.UseURLQueryStrings, project.CaseSensitiveServer}; }
 };

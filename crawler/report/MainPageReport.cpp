@@ -186,15 +186,13 @@ private:
     static void writeCategories(QTextStream& out, const ReportInput& input)
     {
         out << "<h2 id=\"links-checked\">Links checked</h2>\n<table>\n<tr><th>Outcome</th><th>Distinct URLs</th></tr>\n";
-        qint64 total = 0;
         for (int c = int(LinkCategory::Ok); c < LinkCategoryCount; ++c) {
             const auto category = LinkCategory(c);
             const qint64 count = input.counts[size_t(c)];
-            total += count;
             out << "<tr><td" << (isFailure(category) && count > 0 ? " class=\"bad\"" : "") << ">"
                 << xmlEscaped(categoryHeading(category)) << "</td><td class=\"n\">" << count << "</td></tr>\n";
         }
-        out << "<tr><th>All checked</th><th class=\"n\">" << total << "</th></tr>\n</table>\n";
+        out << "<tr><th>All checked</th><th class=\"n\">" << input.checkedTotal() << "</th></tr>\n</table>\n";
         if (!input.fragmentsNotChecked.empty()) {
             out << "<p class=\"note\" id=\"fragments-not-checked\">Not every #fragment could be looked for: the "
                    "crawl keeps its memory bounded whatever a site holds.</p>\n<ul>\n";

@@ -14,6 +14,24 @@
 
 using namespace Qt::StringLiterals;
 
+qint64 ReportInput::checkedTotal() const
+{
+    qint64 total = 0;
+    for (int c = int(LinkCategory::Ok); c < LinkCategoryCount; ++c)
+        total += counts[size_t(c)];
+    return total;
+}
+
+qint64 ReportInput::brokenTotal() const
+{
+    qint64 total = 0;
+    for (int c = int(LinkCategory::Ok); c < LinkCategoryCount; ++c) {
+        if (verdictOf(LinkCategory(c)) == LinkVerdict::Broken)
+            total += counts[size_t(c)];
+    }
+    return total;
+}
+
 bool ReportInput::isChecked(UrlId id) const
 {
     return checked[id];
@@ -155,9 +173,8 @@ ReportInput makeReportInput(const EngineConfig& config, const UrlTable& urls, Cr
     // Whether a URL is checked is asked for every link of every pass over the store: worked out once.
     input.checked.resize(urls.size());
     for (UrlId id = 0; id < urls.size(); ++id) {
-        input.checked[id] = input.outcomes[id].category != LinkCategory::Unchecked &&
-                            (urls[id].internal ? config.project.CheckSiteInternalLinks
-                                               : config.project.CheckSiteExternalLinks);
+        input.checked[id] =
+            input.outcomes[id].category != LinkCategory::Unchecked && config.checksLinksTo(urls[id].internal);
         if (input.checked[id])
             ++input.counts[size_t(input.outcomes[id].category)];
     }

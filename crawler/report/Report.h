@@ -59,6 +59,8 @@ struct ReportInput
     std::vector<bool> checked;                    // by UrlId: isChecked
     // Distinct checked URLs by category; for MissingAnchor, distinct pairs of a page and a fragment.
     std::array<qint64, LinkCategoryCount> counts{};
+    qint64 checkedTotal() const; // the counts of every category a checked URL can have
+    qint64 brokenTotal() const;  // the counts of the categories that are broken
     std::vector<quint64> missingAnchors; // FragmentChecks::key of each pair found missing, sorted
     bool fragmentsChecked = true;        // the crawl looked for the anchors that links' fragments name
     IoStatus missingAnchorLinksFailure;  // why the links to them could not be copied to their own store
