@@ -1,15 +1,11 @@
 // Rewriting a copied style sheet: a scan of its tokens finds url() values and @import strings, skipping
 // comments and other strings, and only those are written anew.
 #include "report/CopyRewrite.h"
+#include "web/AsciiBytes.h"
 
 #include <cctype>
 
 namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
 
 bool isNameCharacter(char c)
 {
@@ -73,7 +69,7 @@ QByteArray rewriteStyleSheetLinks(const QByteArray& css, const LinkTarget& targe
                    (at == 0 || !isNameCharacter(css.at(at - 1)))) {
             const qsizetype begin = at;
             at += 4;
-            while (at < css.size() && isBlank(css.at(at)))
+            while (at < css.size() && isHtmlSpace(css.at(at)))
                 ++at;
             QByteArray written;
             if (at < css.size() && (css.at(at) == '"' || css.at(at) == '\'')) {
@@ -84,7 +80,7 @@ QByteArray rewriteStyleSheetLinks(const QByteArray& css, const LinkTarget& targe
                 written = css.mid(at, end - at);
                 at = end;
             }
-            while (at < css.size() && isBlank(css.at(at)))
+            while (at < css.size() && isHtmlSpace(css.at(at)))
                 ++at;
             if (at < css.size() && css.at(at) == ')') {
                 ++at;
@@ -92,7 +88,7 @@ QByteArray rewriteStyleSheetLinks(const QByteArray& css, const LinkTarget& targe
             }
         } else if (c == '@' && css.mid(at, 7).toLower() == "@import") {
             at += 7;
-            while (at < css.size() && isBlank(css.at(at)))
+            while (at < css.size() && isHtmlSpace(css.at(at)))
                 ++at;
             if (at < css.size() && (css.at(at) == '"' || css.at(at) == '\'')) {
                 const qsizetype begin = at;

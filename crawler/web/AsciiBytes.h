@@ -12,6 +12,12 @@ inline bool isAsciiDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// ASCII white space as HTML and CSS count it: space, tab, line feed, carriage return, form feed.
+inline bool isHtmlSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
+}
+
 inline bool isAsciiAlnum(char c)
 {
     return isAsciiAlpha(c) || isAsciiDigit(c);

@@ -1,5 +1,6 @@
 #include "HtmlPage.h"
 
+#include "web/AsciiBytes.h"
 #include "web/CharacterReferences.h"
 #include "web/HtmlCharset.h"
 #include "web/HtmlTokenizer.h"
@@ -17,11 +18,6 @@ constexpr qsizetype MaxLinkText = 120;
 constexpr qsizetype MaxTitle = 300;
 // Bytes of a link's or the title's text gathered before it is shortened.
 constexpr qsizetype MaxGatheredText = 8 * MaxTitle;
-
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
-}
 
 QString collapseBlanks(const QString& text, qsizetype limit)
 {
@@ -148,7 +144,7 @@ private:
     {
         if (m_framesetOk) {
             for (qsizetype i = begin; i < end && m_framesetOk; ++i)
-                m_framesetOk = isSpace(m_data[i]);
+                m_framesetOk = isHtmlSpace(m_data[i]);
         }
         if (m_anchor >= 0 && m_anchorText.size() < MaxGatheredText) {
             m_anchorText += decoded(begin, end, false);
@@ -369,9 +365,9 @@ private:
     {
         qsizetype begin = span.valueBegin;
         qsizetype end = span.valueEnd;
-        while (begin < end && isSpace(m_data[begin]))
+        while (begin < end && isHtmlSpace(m_data[begin]))
             ++begin;
-        while (end > begin && isSpace(m_data[end - 1]))
+        while (end > begin && isHtmlSpace(m_data[end - 1]))
             --end;
         if (begin == end)
             return false;
@@ -417,7 +413,7 @@ private:
     void addVisible(QByteArrayView bytes)
     {
         for (const char c : bytes) {
-            if (isSpace(c)) {
+            if (isHtmlSpace(c)) {
                 if (!m_text.isEmpty() && m_text.back() != ' ') {
                     m_text += ' ';
                     ++m_textCharacters;

@@ -8,19 +8,14 @@ namespace {
 
 constexpr qsizetype LongestKnownName = 11;
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
-}
-
 bool endsTagName(char c)
 {
-    return isSpace(c) || c == '/' || c == '>';
+    return isHtmlSpace(c) || c == '/' || c == '>';
 }
 
 bool endsAttributeName(char c)
 {
-    return isSpace(c) || c == '/' || c == '>' || c == '=';
+    return isHtmlSpace(c) || c == '/' || c == '>' || c == '=';
 }
 
 } // namespace
@@ -132,7 +127,7 @@ bool HtmlTokenizer::readTag(bool isEnd)
     m_tag.begin = m_pos;
     m_tag.present = 0;
     while (true) {
-        while (p < n && isSpace(s[p]))
+        while (p < n && isHtmlSpace(s[p]))
             ++p;
         if (p >= n)
             return false;
@@ -154,14 +149,14 @@ bool HtmlTokenizer::readTag(bool isEnd)
         while (p < n && !endsAttributeName(s[p]))
             ++p;
         const qsizetype nameEnd = p;
-        while (p < n && isSpace(s[p]))
+        while (p < n && isHtmlSpace(s[p]))
             ++p;
         if (p >= n)
             return false;
         span.valueBegin = span.valueEnd = nameEnd;
         if (s[p] == '=') {
             ++p;
-            while (p < n && isSpace(s[p]))
+            while (p < n && isHtmlSpace(s[p]))
                 ++p;
             if (p >= n)
                 return false;
@@ -177,7 +172,7 @@ bool HtmlTokenizer::readTag(bool isEnd)
                 p = span.valueEnd + 1;
             } else if (c != '>') {
                 span.valueBegin = p;
-                while (p < n && !isSpace(s[p]) && s[p] != '>')
+                while (p < n && !isHtmlSpace(s[p]) && s[p] != '>')
                     ++p;
                 if (p >= n)
                     return false;
