@@ -57,6 +57,8 @@ struct Fetcher::Private
     int active = 0;
 };
 
+static_assert(ReceiveBufferBytes == CURL_MAX_WRITE_SIZE);
+
 namespace {
 
 QByteArrayView trimmed(QByteArrayView text)

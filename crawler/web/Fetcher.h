@@ -27,6 +27,9 @@ struct FetchRequest
 // The most bytes of headers a transfer reads, status lines included: more ends it. libcurl's own
 // limit for one header line (CURL_MAX_HTTP_HEADER) is the same, so a longer line ends it too.
 constexpr qsizetype MaxHeaderBytes = 100 * 1024;
+// The most bytes the fetcher reads from a connection at once (libcurl's receive buffer, left at its
+// default size): what lies beyond an answer's end may stay unread on the connection.
+constexpr qsizetype ReceiveBufferBytes = 16 * 1024;
 
 struct FetchResult
 {

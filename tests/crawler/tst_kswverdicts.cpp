@@ -6,13 +6,13 @@
 // get and the number of requests the server must have seen for it.
 #include "EngineHarness.h"
 #include "SiteServer.h"
+#include "web/Fetcher.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QTest>
 #include <QTimeZone>
 
-#include <curl/curl.h>
 
 #include <memory>
 
@@ -285,8 +285,7 @@ void TestKswVerdicts::bytesLeftOnAConnectionDecideNoOtherLink_data()
 }
 
 // The answer to /spoiler is followed by a whole answer that no request asked for. Its headers fill
-// libcurl's receive buffer exactly (CURL_MAX_WRITE_SIZE, as the engine leaves it), so libcurl reads no
-// further than the announced body (none after HEAD) and leaves the extra bytes on the kept-alive
+// the fetcher's receive buffer exactly (ReceiveBufferBytes), so it reads no further than the announced body (none after HEAD) and leaves the extra bytes on the kept-alive
 // connection, every time: a request sent on it would read them as its answer.
 void TestKswVerdicts::bytesLeftOnAConnectionDecideNoOtherLink()
 {
@@ -296,7 +295,7 @@ void TestKswVerdicts::bytesLeftOnAConnectionDecideNoOtherLink()
     QVERIFY(site.listen());
     site.page("/", start);
     SiteResponse spoiler = SiteResponse::html("hello");
-    spoiler.headerBytes = CURL_MAX_WRITE_SIZE;
+    spoiler.headerBytes = ReceiveBufferBytes;
     spoiler.excess = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
     site.route("/spoiler", spoiler);
     site.page("/next", "<title>Next</title>");
