@@ -208,7 +208,7 @@ void Crawler::wantCopy(UrlId id)
 
 void Crawler::enqueue(UrlId id)
 {
-    const int index = originOf(id);
+    const int index = originIndexOf(id);
     m_origins[size_t(index)].add(id);
     m_urls[id].queued = true;
     ++m_queued;
@@ -218,9 +218,9 @@ void Crawler::enqueue(UrlId id)
     }
 }
 
-int Crawler::originOf(UrlId id)
+int Crawler::originIndexOf(UrlId id)
 {
-    const QByteArray origin = ::originOf(QUrl::fromEncoded(m_urls[id].url)).toLatin1();
+    const QByteArray origin = originOf(QUrl::fromEncoded(m_urls[id].url)).toLatin1();
     const auto found = m_originIndex.constFind(origin);
     if (found != m_originIndex.cend())
         return *found;

@@ -100,7 +100,8 @@ private:
     // Leaves the crawl on a stop signal, with what was answered flushed to the stores.
     Outcome interrupted();
     void enqueue(UrlId id);
-    int originOf(UrlId id);
+    // The index in m_origins of the origin of id, which is added when new.
+    int originIndexOf(UrlId id);
     void dispatch();
     void dispatchOrigin(int originIndex, Clock::time_point now);
     void startRobotsFetch(int originIndex);

@@ -45,7 +45,7 @@ void Crawler::handle(FetchResult&& result)
 {
     const Clock::time_point now = Clock::now();
     const bool robots = result.tag & RobotsTag;
-    const int index = robots ? int(result.tag & 0xffffffffu) : originOf(UrlId(result.tag));
+    const int index = robots ? int(result.tag & 0xffffffffu) : originIndexOf(UrlId(result.tag));
     const OriginQueue::Reply reply = replyOf(result);
     if (robots) {
         handleRobots(index, result, now);
@@ -168,7 +168,7 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result, Clock::time_point now
 bool Crawler::handleBusy(UrlId id, const FetchResult& result, Clock::time_point now)
 {
     UrlRecord& record = m_urls[id];
-    const std::optional<qint64> wait = m_origins[size_t(originOf(id))].recordBusy(now, retryAfterOf(result));
+    const std::optional<qint64> wait = m_origins[size_t(originIndexOf(id))].recordBusy(now, retryAfterOf(result));
     const bool tooLong = !wait;
     const qint64 waitMs = wait.value_or(0);
     const QString answer = result.status == 429 ? u"429 Too Many Requests"_s : u"HTTP 503"_s;

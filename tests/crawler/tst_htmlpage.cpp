@@ -4,7 +4,6 @@
 #include "web/HtmlPage.h"
 #include "web/PageAnchors.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -142,15 +141,14 @@ void TestHtmlPage::decodesDeclaredCharsets()
 
 void TestHtmlPage::survivesDeepNestingAndGarbage()
 {
-    // Nesting this deep held a tree-building parser for minutes; a stream has no depth.
+    // Nesting this deep held a tree-building parser for minutes; a stream has no depth. How fast it
+    // reads is bench_htmlreader's to say; here it must read it whole and right (a hang meets the
+    // suite's timeout).
     QByteArray deep = "<title>Deep &amp; far</title><meta name=robots content=nofollow>";
     for (int i = 0; i < 200'000; ++i)
         deep += "<div>";
     deep += "<a href=\"deep.html?a=1&amp;b=2\">deep</a><!-- <a href=\"commented.html\"> --><img src='i.png'>";
-    QElapsedTimer clock;
-    clock.start();
     const HtmlPage page = parseHtmlPage(deep, {}, "");
-    QVERIFY2(clock.elapsed() < 5000, "a deeply nested page took too long");
     QCOMPARE(page.links.size(), size_t(2));
     QCOMPARE(page.linkHref(page.links.front()), u"deep.html?a=1&b=2"_s);
     QCOMPARE(page.links.back().kind, LinkKind::Resource);

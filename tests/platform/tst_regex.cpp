@@ -1,6 +1,5 @@
 #include "platform/EcmaRegex.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
