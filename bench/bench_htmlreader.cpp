@@ -47,8 +47,8 @@ int main(int argc, char** argv)
     if (folders.isEmpty())
         folders = {QStringLiteral("/usr/share/doc/python3.11/html"),
                    QStringLiteral("/usr/share/doc/postgresql-doc-15/html")};
-    std::printf("%-40s %6s %7s %11s %13s %13s %7s\n", "site", "pages", "MB", "reader MB/s", "reader links", "gumbo links",
-                "ratio");
+    std::printf("%-40s %6s %7s %11s %13s %13s %7s\n", "site", "pages", "MB", "reader MB/s", "reader links",
+                "gumbo links", "ratio");
     for (const QString& folder : folders) {
         std::vector<Page> pages;
         qint64 bytes = 0;

@@ -16,9 +16,8 @@ int main(int argc, char* argv[])
     QTemporaryDir scratch;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();
     const int publishes = argc > 2 ? std::atoi(argv[2]) : 20'000;
-    ProgressFile file(folder + QStringLiteral("/KSW.prg"), [](const QString& line) {
-        std::fprintf(stderr, "%s\n", qPrintable(line));
-    });
+    ProgressFile file(folder + QStringLiteral("/KSW.prg"),
+                      [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); });
     EngineContract::RunProgress progress;
     QElapsedTimer clock;
     clock.start();

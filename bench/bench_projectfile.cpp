@@ -82,10 +82,8 @@ int main(int argc, char** argv)
         const char* name;
         std::function<QByteArray(qsizetype)> make;
     } kinds[] = {
-        {"setting lines, CR LF", manySettingLines},
-        {"one huge line, LF only", oneHugeLfLine},
-        {"blanks, then no bracket", blanksThenNoBracket},
-        {"random binary bytes", binaryBytes},
+        {"setting lines, CR LF", manySettingLines},       {"one huge line, LF only", oneHugeLfLine},
+        {"blanks, then no bracket", blanksThenNoBracket}, {"random binary bytes", binaryBytes},
         {"distinct user agents", distinctUserAgents},
     };
 

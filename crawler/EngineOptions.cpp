@@ -179,7 +179,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
 QString engineHelpText(const QString& programName)
 {
     const EngineOptions defaults;
-    QString options = helpLine(EngineContract::configOptionPrefix() + u"<file>", u"the project file to crawl (required)"_s);
+    QString options =
+        helpLine(EngineContract::configOptionPrefix() + u"<file>", u"the project file to crawl (required)"_s);
     for (const OptionRow& option : optionRows()) {
         if (option.isSwitch())
             options += helpLine(option.name, option.meaning);
@@ -194,7 +195,8 @@ QString engineHelpText(const QString& programName)
     QString statuses;
     for (int status = 0; status <= int(LastExitStatus); ++status)
         statuses += u"  "_s + QString::number(status) + u"  " + exitStatusMeaning(ExitStatus(status)) + u'\n';
-    return u"Usage: "_s + programName + u" --c=<project>.ini [options]\n"
+    return u"Usage: "_s + programName +
+           u" --c=<project>.ini [options]\n"
            u"\n"
            u"Crawls the site that a Kestrow project file describes, checks its links and writes a log\n"
            u"and reports. Run it in the work folder (the application folder of a portable copy): the\n"

@@ -9,7 +9,8 @@
 
 // The engine's exit statuses. 0 means the crawl completed; every other value says why it did not, in
 // the words of exitStatusMeaning(), which --help lists.
-enum class ExitStatus : int {
+enum class ExitStatus : int
+{
     Completed = 0,
     UsageError = 1,
     ProjectError = 2,
@@ -37,7 +38,13 @@ struct EngineOptions
 // What the command line asks for: a crawl, the help text, the version, or nothing usable.
 struct CommandLine
 {
-    enum class Action { Crawl, Help, Version, Error };
+    enum class Action
+    {
+        Crawl,
+        Help,
+        Version,
+        Error
+    };
     Action action = Action::Error;
     EngineOptions options;
     QString error; // set for Action::Error

@@ -52,8 +52,9 @@ void logSettings(CrawlLog& log, const EngineConfig& config)
     log.line(u"Checking internal links: "_s + onOff(p.CheckSiteInternalLinks) + u", external links: " +
              onOff(p.CheckSiteExternalLinks) + u", following frames: " + onOff(config.saveFrameSets));
     log.line(u"HTML Help report: "_s +
-             (p.HTMLHelpOutput ? u"yes ("_s + p.HTMLHelpDisplayType.selectedText() + u", compiler " + p.HTMLHelpProg + u')'
-                               : u"no"_s) +
+             (p.HTMLHelpOutput
+                  ? u"yes ("_s + p.HTMLHelpDisplayType.selectedText() + u", compiler " + p.HTMLHelpProg + u')'
+                  : u"no"_s) +
              u", search facility: " + onOff(p.CreateJavaScriptSearchFacility));
 }
 

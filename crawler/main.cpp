@@ -1,6 +1,6 @@
+#include "contract/EngineContract.h"
 #include "EngineOptions.h"
 #include "EngineRun.h"
-#include "contract/EngineContract.h"
 
 #include <QCoreApplication>
 

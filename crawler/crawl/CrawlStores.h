@@ -34,9 +34,9 @@ public:
     static IoResult<int> removeLeftOvers(const QString& folder);
 
     LinkStore links;
-    LinkStore fragmentLinks; // links whose fragment is checked, with the fragment, once a page and anchor
+    LinkStore fragmentLinks;      // links whose fragment is checked, with the fragment, once a page and anchor
     LinkStore missingAnchorLinks; // of those, the ones whose anchor is missing: written by the reports
-    PageTextStore words;     // open only when keepWords
+    PageTextStore words;          // open only when keepWords
     FragmentChecks fragments;
 
     void flush()

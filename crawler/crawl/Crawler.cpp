@@ -24,17 +24,10 @@ constexpr int MaxPagesAwaitingParse = 16;
 
 Crawler::Crawler(const EngineConfig& config, const FetchLimits& limits, CrawlLog& log, CrawlStores& stores,
                  bool checkFragments)
-    : m_config(config),
-      m_limits(limits),
-      m_log(log),
-      m_stores(stores),
-      m_rules(config.urlRules()),
+    : m_config(config), m_limits(limits), m_log(log), m_stores(stores), m_rules(config.urlRules()),
       m_scope(QUrl(config.project.StartURL), QUrl(config.project.BaseURL), m_rules),
-      m_productToken(robotsProductToken(config.userAgent())),
-      m_fetcher(limits, config.userAgent().toUtf8()),
-      m_parser(m_rules, m_productToken, ParserThreads),
-      m_urls(m_rules),
-      m_checkFragments(checkFragments)
+      m_productToken(robotsProductToken(config.userAgent())), m_fetcher(limits, config.userAgent().toUtf8()),
+      m_parser(m_rules, m_productToken, ParserThreads), m_urls(m_rules), m_checkFragments(checkFragments)
 {
     if (!config.project.IgnoreURLsString.isEmpty())
         m_ignore.emplace(config.project.IgnoreURLsString, !config.project.CaseSensitiveServer);

@@ -34,7 +34,13 @@ class CrawlStores;
 class Crawler
 {
 public:
-    enum class Outcome { Completed, StartFailed, Interrupted, WriteFailed };
+    enum class Outcome
+    {
+        Completed,
+        StartFailed,
+        Interrupted,
+        WriteFailed
+    };
 
     // How far the crawl has come: URLs with a verdict so far (those robots.txt or the project's
     // pattern excluded included), those whose verdict is "broken", and those still to be asked for.
@@ -47,8 +53,8 @@ public:
     };
     struct ProgressListener
     {
-        std::function<bool()> isDue;         // whether a report is wanted now
-        std::function<int()> msUntilDue;     // how long the crawl may wait before the next
+        std::function<bool()> isDue;     // whether a report is wanted now
+        std::function<int()> msUntilDue; // how long the crawl may wait before the next
         std::function<void(const Progress&)> report;
     };
 
@@ -138,8 +144,8 @@ private:
     UrlTable m_urls;
     std::vector<OriginQueue> m_origins;
     QHash<QByteArray, int> m_originIndex;
-    std::vector<int> m_pendingOrigins; // those with URLs waiting, in the order they were listed
-    std::vector<bool> m_originPending; // by origin: listed in m_pendingOrigins
+    std::vector<int> m_pendingOrigins;                        // those with URLs waiting, in the order they were listed
+    std::vector<bool> m_originPending;                        // by origin: listed in m_pendingOrigins
     Clock::time_point m_nextReady = Clock::time_point::max(); // the earliest readyAt that a waiting URL waits for
     std::vector<UrlId> m_transient;                           // failed in a way that may pass, not yet asked again
     std::vector<UrlId> m_rechecked;                           // asked again at the end

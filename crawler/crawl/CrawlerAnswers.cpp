@@ -29,7 +29,7 @@ OriginQueue::Reply replyOf(const FetchResult& result)
 {
     if (result.answered())
         return result.status == 429 || result.status == 503 ? OriginQueue::Reply::BusyAnswer
-                                                             : OriginQueue::Reply::Answer;
+                                                            : OriginQueue::Reply::Answer;
     return result.outcome == FetchOutcome::TimedOut ? OriginQueue::Reply::Timeout : OriginQueue::Reply::Failure;
 }
 
@@ -65,7 +65,8 @@ void Crawler::noteTransfer(UrlId id, const FetchResult& result)
 {
     UrlRecord& record = m_urls[id];
     record.responseMs = quint32(qBound<qint64>(0, result.elapsedUs / 1000, std::numeric_limits<quint32>::max()));
-    record.bodyBytes = result.bodyBytes < 0 ? UnknownBodySize : quint32(qMin<qint64>(result.bodyBytes, LargestBodySize));
+    record.bodyBytes =
+        result.bodyBytes < 0 ? UnknownBodySize : quint32(qMin<qint64>(result.bodyBytes, LargestBodySize));
     record.mediaType = m_urls.mediaTypeNumber(result.contentType);
 }
 

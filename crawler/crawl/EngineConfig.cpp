@@ -122,8 +122,8 @@ QStringList engineConfigProblems(const EngineConfig& config)
     if (!p.IgnoreURLsString.isEmpty()) {
         const EcmaRegex ignore(p.IgnoreURLsString, false);
         if (!ignore.isValid())
-            problems << u"IgnoreURLsString \""_s + p.IgnoreURLsString +
-                            u"\" is not a valid regular expression: " + ignore.errorString();
+            problems << u"IgnoreURLsString \""_s + p.IgnoreURLsString + u"\" is not a valid regular expression: " +
+                            ignore.errorString();
     }
     const std::pair<QString, QString> folders[] = {
         {EngineContract::keyName(EngineContract::ProjectFileKey::OutputDir), config.outputDir},

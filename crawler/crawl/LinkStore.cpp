@@ -44,9 +44,7 @@ IoStatus LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& vi
     return reader.failure();
 }
 
-LinkStore::Reader::Reader(LinkStore& store) : m_store(store), m_failure(store.m_file.rewind())
-{
-}
+LinkStore::Reader::Reader(LinkStore& store) : m_store(store), m_failure(store.m_file.rewind()) {}
 
 void LinkStore::Reader::fail(const QString& reason)
 {

@@ -29,8 +29,8 @@ struct ParseJob
     QByteArray charset;
     QByteArray robotsHeader; // X-Robots-Tag values; empty when robots tags are not honoured
     bool useRobotsMeta = true;
-    QString saveTo;        // when set, the page is written there as UTF-8 for the HTML Help report
-    bool wantWords = false; // gather the page's words for the site-search index
+    QString saveTo;              // when set, the page is written there as UTF-8 for the HTML Help report
+    bool wantWords = false;      // gather the page's words for the site-search index
     bool checkFragments = false; // gather the page's anchors and its links' fragments
 };
 
@@ -65,8 +65,8 @@ struct ParseResult
     UrlId id = NoUrl;
     QString title;
     RobotsDirectives robots;
-    qsizetype linksOnPage = 0;     // as written, before resolving
-    std::vector<ParsedLink> links; // resolvable http(s) links; none when the page says nofollow
+    qsizetype linksOnPage = 0;             // as written, before resolving
+    std::vector<ParsedLink> links;         // resolvable http(s) links; none when the page says nofollow
     std::vector<ParsedFragment> fragments; // at most MaxPageFragmentLinks
     qsizetype fragmentsPastBound = 0;      // further links to a fragment, not kept: not checked
     QByteArray fragmentBytes;
@@ -79,11 +79,11 @@ struct ParseResult
     {
         return QByteArrayView(fragmentBytes).sliced(fragment.at + fragment.fragmentSize, fragment.textSize);
     }
-    bool saved = false;            // written to the job's saveTo
-    IoStatus saveFailure;          // why writing to saveTo failed
-    PageWords words;               // when the job wanted them
-    std::vector<quint32> anchors;  // anchorHash of the page's ids and anchor names, when the job checks fragments
-    bool anchorsCut = false;       // the page has more than were kept
+    bool saved = false;           // written to the job's saveTo
+    IoStatus saveFailure;         // why writing to saveTo failed
+    PageWords words;              // when the job wanted them
+    std::vector<quint32> anchors; // anchorHash of the page's ids and anchor names, when the job checks fragments
+    bool anchorsCut = false;      // the page has more than were kept
 };
 
 // Parses one page: HTML, robots directives from its meta tags and header, and its links resolved

@@ -33,9 +33,8 @@ QByteArray RunRecord::encode() const
 {
     QJsonArray links;
     for (auto it = broken.cbegin(); it != broken.cend(); ++it)
-        links.append(QJsonObject{{u"url"_s, QString::fromLatin1(it.key())},
-                                 {u"category"_s, it->category},
-                                 {u"detail"_s, it->detail}});
+        links.append(QJsonObject{
+            {u"url"_s, QString::fromLatin1(it.key())}, {u"category"_s, it->category}, {u"detail"_s, it->detail}});
     const QJsonObject root{
         {u"format"_s, FormatName},
         {u"version"_s, FormatVersion},

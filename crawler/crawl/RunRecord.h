@@ -27,7 +27,7 @@ struct RunRecord
     static constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 
     QDateTime finishedAt;
-    bool complete = true; // false when the run found more broken links than a record keeps
+    bool complete = true;                      // false when the run found more broken links than a record keeps
     QHash<QByteArray, RecordedOutcome> broken; // by URL, normalised and encoded as the crawl keeps it
 
     // Adds a broken link unless the record is full, which then counts as not complete.

@@ -30,10 +30,10 @@ struct UrlRecord
     QString title;  // of a crawled page
     QString detail; // why it failed, the robots.txt rule that excluded it, where it redirected
     UrlId redirectTo = NoUrl;
-    quint32 responseMs = 0;                // how long its last request took
-    quint32 bodyBytes = UnknownBodySize;   // the size of its last answer's body, up to LargestBodySize
-    qint16 status = 0; // the HTTP status of its answer, 0 when none came
-    quint16 mediaType = 0; // its last answer's media type, as UrlTable::mediaType() names it; 0 for none
+    quint32 responseMs = 0;              // how long its last request took
+    quint32 bodyBytes = UnknownBodySize; // the size of its last answer's body, up to LargestBodySize
+    qint16 status = 0;                   // the HTTP status of its answer, 0 when none came
+    quint16 mediaType = 0;               // its last answer's media type, as UrlTable::mediaType() names it; 0 for none
     LinkCategory category = LinkCategory::Unchecked;
     CopyType copy = CopyType::None; // the body is staged for the HTML Help report as this type
     quint8 redirectDepth = 0;       // hops from the link that led here through redirects

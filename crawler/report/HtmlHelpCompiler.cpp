@@ -30,11 +30,11 @@ HelpCompileResult compileHelpProject(const QString& program, const QString& fold
     const QString nativeProject = QDir::toNativeSeparators(QDir(shownFolder).absoluteFilePath(projectFile));
     const QFileInfo compiler(program);
     if (program.isEmpty() || !compiler.isFile() || !compiler.isExecutable()) {
-        result.statement = u"No HTML Help compiler was run: "_s +
-                           (program.isEmpty() ? u"the project names none"_s
-                                              : u"there is no program at \""_s + program + u'"') +
-                           u". The HTML Help project " + nativeProject +
-                           u" is ready to be compiled by hand (with hhc.exe on Windows, or chmcmd).";
+        result.statement =
+            u"No HTML Help compiler was run: "_s +
+            (program.isEmpty() ? u"the project names none"_s : u"there is no program at \""_s + program + u'"') +
+            u". The HTML Help project " + nativeProject +
+            u" is ready to be compiled by hand (with hhc.exe on Windows, or chmcmd).";
         log(result.statement);
         return result;
     }

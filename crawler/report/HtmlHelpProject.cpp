@@ -72,10 +72,18 @@ QByteArray sitemapEscaped(const QString& text)
         if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || QChar::isSurrogate(c))
             continue;
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
         default:
             if (c < 0x80)
                 out += char(c);

@@ -86,7 +86,8 @@ public:
         if (!compiled.built)
             input.removeWithReports << stem + u".chm"; // an old one would pass for this run's
         QString html = u"<p>Local copies of the crawled pages, with the images and style sheets they show, are in "_s
-                       u"the folder <a href=\""_s + copiesFolderName() + u"/\">" + copiesFolderName() + u"</a>";
+                       u"the folder <a href=\""_s +
+                       copiesFolderName() + u"/\">" + copiesFolderName() + u"</a>";
         if (!facts.defaultTopic.isEmpty())
             html += u", starting at <a href=\""_s + xmlEscaped(facts.defaultTopic) + u"\">the start page</a>";
         html += u". The HTML Help project is <code>"_s + xmlEscaped(stem) + u".hhp</code> (contents <code>" +
@@ -135,8 +136,8 @@ private:
                 return body.error();
             const LinkTarget target_ = linkTargetFrom(input, url);
             return writeWholeFileAtomically(target, record.copy == CopyType::Page
-                                          ? rewriteStagedPage(body.value(), staged, target_)
-                                          : rewriteStyleSheetLinks(body.value(), target_));
+                                                        ? rewriteStagedPage(body.value(), staged, target_)
+                                                        : rewriteStyleSheetLinks(body.value(), target_));
         }
         if (!QFile::rename(staged, target))
             return IoError{target, u"the copy cannot be put in place"_s};

@@ -31,8 +31,7 @@ QByteArray testCase(const ReportInput& input, UrlId id, const FailingTarget* fai
     const QString name = failing ? QString::fromUtf8(failingTargetKey(*input.urls, *failing))
                                  : QString::fromLatin1(shownUrl(record.url));
     QString xml = u"    <testcase classname=\""_s + (internal ? u"links.internal" : u"links.external") + u"\" name=\"" +
-                  xmlEscaped(name) + u"\" time=\"" +
-                  QString::number(double(record.responseMs) / 1000.0, 'f', 3) + u'"';
+                  xmlEscaped(name) + u"\" time=\"" + QString::number(double(record.responseMs) / 1000.0, 'f', 3) + u'"';
     switch (verdictOf(outcome.category)) {
     case LinkVerdict::Verified:
         return (xml + u"/>\n").toUtf8();
@@ -40,7 +39,8 @@ QByteArray testCase(const ReportInput& input, UrlId id, const FailingTarget* fai
         xml += u">\n      <failure type=\""_s + xmlEscaped(categoryName(outcome.category)) + u"\" message=\"" +
                xmlEscaped(outcomeText(outcome)) + u"\">";
         if (failing) {
-            xml += u"Linked from "_s + QString::number(failing->pageCount) + (failing->pageCount == 1 ? u" page:" : u" pages:");
+            xml += u"Linked from "_s + QString::number(failing->pageCount) +
+                   (failing->pageCount == 1 ? u" page:" : u" pages:");
             for (const LinkingPage& page : failing->pages)
                 xml += u"\n"_s + xmlEscaped(QString::fromLatin1(shownUrl((*input.urls)[page.page].url)) + u"  " +
                                             linkLabel(page.element, page.text).text);
@@ -94,11 +94,11 @@ IoStatus writeJUnitReport(const QString& path, const ReportInput& input)
         return opened;
     const QString project = xmlEscaped(input.config->project.ProjectName);
     QByteArray& text = file.buffer();
-    text = (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"Links of "_s + project +
-                       u"\" tests=\"" + QString::number(counts[0].tests + counts[1].tests) + u"\" failures=\"" +
-                       QString::number(counts[0].failures + counts[1].failures) + u"\" time=\"" +
-                       QString::number(input.seconds) + u"\">\n")
-                          .toUtf8();
+    text = (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"Links of "_s + project + u"\" tests=\"" +
+            QString::number(counts[0].tests + counts[1].tests) + u"\" failures=\"" +
+            QString::number(counts[0].failures + counts[1].failures) + u"\" time=\"" + QString::number(input.seconds) +
+            u"\">\n")
+               .toUtf8();
     for (const bool internal : {true, false}) {
         const SuiteCounts& suite = counts[internal ? 1 : 0];
         text += (u"  <testsuite name=\""_s + (internal ? u"internal links" : u"external links") + u"\" tests=\"" +
@@ -109,7 +109,8 @@ IoStatus writeJUnitReport(const QString& path, const ReportInput& input)
             if (!reported(id) || (*input.urls)[id].internal != internal)
                 continue;
             text += testCase(input, id, failing.value(id, nullptr), internal);
-            for (auto anchor = missingAnchors.constFind(id); anchor != missingAnchors.cend() && anchor.key() == id; ++anchor)
+            for (auto anchor = missingAnchors.constFind(id); anchor != missingAnchors.cend() && anchor.key() == id;
+                 ++anchor)
                 text += testCase(input, id, *anchor, internal);
             if (!file.writeIfFull())
                 return file.commit(); // reports the failure and keeps the old file

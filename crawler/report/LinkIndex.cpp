@@ -31,8 +31,9 @@ IoStatus buildLinkIndex(ReportInput& input, LinkIndex& index)
         if (!isFailure(outcome.category))
             return true;
         const bool anchor = outcome.category == LinkCategory::MissingAnchor;
-        const quint64 key = anchor ? FragmentChecks::key(occurrence.target, fragmentAnchorHash(occurrence.fragment).value_or(0))
-                                   : (quint64(1) << 63) | occurrence.target;
+        const quint64 key =
+            anchor ? FragmentChecks::key(occurrence.target, fragmentAnchorHash(occurrence.fragment).value_or(0))
+                   : (quint64(1) << 63) | occurrence.target;
         if (occurrence.source != lastPage) { // the store holds a page's links together
             lastPage = occurrence.source;
             ++index.pagesWithFailures;

@@ -22,8 +22,8 @@ struct LinkingPage
 struct FailingTarget
 {
     UrlId target = NoUrl;
-    QByteArray fragment; // empty unless the outcome is MissingAnchor
-    LinkOutcome outcome; // of the links to it
+    QByteArray fragment;            // empty unless the outcome is MissingAnchor
+    LinkOutcome outcome;            // of the links to it
     qint64 pageCount = 0;           // pages that link to it
     std::vector<LinkingPage> pages; // the first MaxListedPages of them, in the order they were crawled
 };

@@ -33,7 +33,10 @@ void appendField(QByteArray& row, QByteArrayView text)
 class CsvRows : public LinkRowFormat
 {
 public:
-    QByteArray opening(const ReportInput&) const override { return "source,target,status,category,detail,link text\r\n"; }
+    QByteArray opening(const ReportInput&) const override
+    {
+        return "source,target,status,category,detail,link text\r\n";
+    }
     QByteArray closing() const override { return {}; }
     QByteArray categoryValue(LinkCategory category) const override { return field(categoryName(category).toUtf8()); }
     QByteArray pageValue(const QByteArray& shownUrl) const override { return field(shownUrl); }
@@ -48,7 +51,8 @@ public:
         out += ',';
         if (row.target.status > 0) {
             char digits[12];
-            out += QByteArrayView(digits, std::to_chars(digits, digits + sizeof digits, row.target.status).ptr - digits);
+            out +=
+                QByteArrayView(digits, std::to_chars(digits, digits + sizeof digits, row.target.status).ptr - digits);
         }
         out += ',';
         out += row.category;

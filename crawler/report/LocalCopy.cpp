@@ -11,17 +11,28 @@ constexpr qsizetype MaxStemLength = 40;
 QString extensionOf(CopyType type)
 {
     switch (type) {
-    case CopyType::None: break;
-    case CopyType::Page: return u"htm"_s;
-    case CopyType::StyleSheet: return u"css"_s;
-    case CopyType::Png: return u"png"_s;
-    case CopyType::Jpeg: return u"jpg"_s;
-    case CopyType::Gif: return u"gif"_s;
-    case CopyType::Svg: return u"svg"_s;
-    case CopyType::Webp: return u"webp"_s;
-    case CopyType::Icon: return u"ico"_s;
-    case CopyType::Bmp: return u"bmp"_s;
-    case CopyType::Avif: return u"avif"_s;
+    case CopyType::None:
+        break;
+    case CopyType::Page:
+        return u"htm"_s;
+    case CopyType::StyleSheet:
+        return u"css"_s;
+    case CopyType::Png:
+        return u"png"_s;
+    case CopyType::Jpeg:
+        return u"jpg"_s;
+    case CopyType::Gif:
+        return u"gif"_s;
+    case CopyType::Svg:
+        return u"svg"_s;
+    case CopyType::Webp:
+        return u"webp"_s;
+    case CopyType::Icon:
+        return u"ico"_s;
+    case CopyType::Bmp:
+        return u"bmp"_s;
+    case CopyType::Avif:
+        return u"avif"_s;
     }
     return u"bin"_s;
 }

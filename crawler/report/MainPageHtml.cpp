@@ -83,7 +83,8 @@ QString urlLink(const UrlRecord& record)
 
 QString fragmentHtml(const QByteArray& fragment)
 {
-    return fragment.isEmpty() ? QString() : u"<span class=\"d\">#"_s + xmlEscaped(QString::fromUtf8(fragment)) + u"</span>";
+    return fragment.isEmpty() ? QString()
+                              : u"<span class=\"d\">#"_s + xmlEscaped(QString::fromUtf8(fragment)) + u"</span>";
 }
 
 QString linkLabelHtml(HtmlElement element, const QByteArray& text)

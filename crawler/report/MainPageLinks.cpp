@@ -31,16 +31,19 @@ void writeChanges(QTextStream& out, const ReportInput& input)
         const LinkOutcome& outcome = target.outcome;
         out << "<tr data-o=\"" << xmlEscaped(categoryName(outcome.category))
             << "\"><td><span class=\"new\">newly broken</span></td><td class=\"u\">"
-            << urlLink((*input.urls)[target.target]) << fragmentHtml(target.fragment) << "</td><td></td><td class=\"bad\">"
-            << xmlEscaped(outcomeText(outcome)) << "</td></tr>\n";
+            << urlLink((*input.urls)[target.target]) << fragmentHtml(target.fragment)
+            << "</td><td></td><td class=\"bad\">" << xmlEscaped(outcomeText(outcome)) << "</td></tr>\n";
     }
     for (const RunChanges::Fixed& fixed : changes.fixed) {
         const QString url = QString::fromLatin1(shownUrl(fixed.url));
-        const QString then = fixed.then.category + (fixed.then.detail.isEmpty() ? QString() : u": " + fixed.then.detail);
+        const QString then =
+            fixed.then.category + (fixed.then.detail.isEmpty() ? QString() : u": " + fixed.then.detail);
         const QString now = fixed.now == NoUrl ? u"no longer linked"_s : outcomeText(input.outcomes[fixed.now]);
-        const QString outcome = fixed.now == NoUrl ? u"no longer linked"_s : categoryName(input.outcomes[fixed.now].category);
-        out << "<tr data-o=\"" << xmlEscaped(outcome) << "\"><td><span class=\"fixed\">fixed</span></td><td class=\"u\">"
-            << htmlLink(url, url) << "</td><td>" << xmlEscaped(then) << "</td><td>" << xmlEscaped(now) << "</td></tr>\n";
+        const QString outcome =
+            fixed.now == NoUrl ? u"no longer linked"_s : categoryName(input.outcomes[fixed.now].category);
+        out << "<tr data-o=\"" << xmlEscaped(outcome)
+            << "\"><td><span class=\"fixed\">fixed</span></td><td class=\"u\">" << htmlLink(url, url) << "</td><td>"
+            << xmlEscaped(then) << "</td><td>" << xmlEscaped(now) << "</td></tr>\n";
     }
     out << "</table></div>\n";
 }
@@ -71,7 +74,8 @@ void writeRedirects(QTextStream& out, const ReportInput& input)
         if (!isReportedRedirect(input, id))
             continue;
         if (!any)
-            out << "<div class=\"grp\"><table class=\"f\">\n<tr><th>Link</th><th>Hops, each with its answer</th></tr>\n";
+            out << "<div class=\"grp\"><table class=\"f\">\n<tr><th>Link</th><th>Hops, each with its "
+                   "answer</th></tr>\n";
         any = true;
         out << "<tr data-o=\"" << xmlEscaped(categoryName(LinkCategory::Redirected)) << "\"><td class=\"u\">"
             << urlLink((*input.urls)[id]) << "</td><td class=\"hops\">" << hopsHtml(input, id) << "</td></tr>\n";
@@ -98,8 +102,7 @@ IoStatus writeFailuresByPage(QTextStream& out, ReportInput& input)
         out << "<tr data-o=\"" << xmlEscaped(categoryName(outcome.category)) << "\"><td>"
             << linkLabelHtml(occurrence.element, occurrence.text) << "</td><td class=\"u\">"
             << urlLink((*input.urls)[occurrence.target]) << fragmentHtml(occurrence.fragment)
-            << "</td><td class=\"bad\">" << xmlEscaped(outcomeText(outcome))
-            << "</td></tr>\n";
+            << "</td><td class=\"bad\">" << xmlEscaped(outcomeText(outcome)) << "</td></tr>\n";
         ++shown;
         return true;
     });

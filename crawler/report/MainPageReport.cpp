@@ -114,7 +114,8 @@ private:
         out << "<p class=\"unfinished\" role=\"alert\" id=\"unfinished\"><strong>This crawl did not complete: "
             << xmlEscaped(input.unfinishedBecause)
             << ".</strong> The report covers the pages crawled and the links checked before it ended; links "
-               "still waiting are counted as not checked, and no HTML Help report, search page or sitemap was made.</p>\n";
+               "still waiting are counted as not checked, and no HTML Help report, search page or sitemap was "
+               "made.</p>\n";
     }
 
     static qint64 robotsExclusions(const ReportInput& input)
@@ -185,7 +186,8 @@ private:
 
     static void writeCategories(QTextStream& out, const ReportInput& input)
     {
-        out << "<h2 id=\"links-checked\">Links checked</h2>\n<table>\n<tr><th>Outcome</th><th>Distinct URLs</th></tr>\n";
+        out << "<h2 id=\"links-checked\">Links checked</h2>\n<table>\n<tr><th>Outcome</th><th>Distinct "
+               "URLs</th></tr>\n";
         for (int c = int(LinkCategory::Ok); c < LinkCategoryCount; ++c) {
             const auto category = LinkCategory(c);
             const qint64 count = input.counts[size_t(c)];
@@ -204,8 +206,8 @@ private:
         if (!project.CheckSiteInternalLinks || !project.CheckSiteExternalLinks)
             out << "<p class=\"note\">Not checked by this project's settings: "
                 << (!project.CheckSiteInternalLinks && !project.CheckSiteExternalLinks ? "internal and external links"
-                    : !project.CheckSiteInternalLinks                                 ? "internal links"
-                                                                                      : "external links")
+                    : !project.CheckSiteInternalLinks                                  ? "internal links"
+                                                                                       : "external links")
                 << ".</p>\n";
     }
 

@@ -46,7 +46,8 @@ void writeTargetTable(QTextStream& out, const ReportInput& input, const std::vec
             out << "<li>" << urlLink((*input.urls)[page.page]) << ": " << linkLabelHtml(page.element, page.text)
                 << "</li>\n";
         if (target->pageCount > qint64(target->pages.size()))
-            out << "<li class=\"note\">and " << countOf(target->pageCount - qint64(target->pages.size()), u"more page"_s, u"more pages"_s)
+            out << "<li class=\"note\">and "
+                << countOf(target->pageCount - qint64(target->pages.size()), u"more page"_s, u"more pages"_s)
                 << ", listed in links.csv</li>\n";
         out << "</ul></td></tr>\n";
     }
@@ -112,9 +113,9 @@ void writeNotVerified(QTextStream& out, const ReportInput& input)
             if (counts[size_t(c)] > 0)
                 parts << QString::number(counts[size_t(c)]) + u' ' + categoryName(LinkCategory(c));
         }
-        out << "<div class=\"grp\"><details><summary><b>" << xmlEscaped(host) << "</b>: "
-            << countOf(qint64(hostTargets.size()), u"link"_s, u"links"_s) << " (" << xmlEscaped(parts.join(u", "_s))
-            << ")</summary>\n";
+        out << "<div class=\"grp\"><details><summary><b>" << xmlEscaped(host)
+            << "</b>: " << countOf(qint64(hostTargets.size()), u"link"_s, u"links"_s) << " ("
+            << xmlEscaped(parts.join(u", "_s)) << ")</summary>\n";
         writeTargetTable(out, input, hostTargets);
         out << "</details></div>\n";
     }

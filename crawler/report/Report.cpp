@@ -66,7 +66,8 @@ QString ReportInput::copyPathOf(const QUrl& url) const
 
 bool ReportInput::isMissingAnchor(UrlId target, quint32 fragmentHash) const
 {
-    return std::binary_search(missingAnchors.cbegin(), missingAnchors.cend(), FragmentChecks::key(target, fragmentHash));
+    return std::binary_search(missingAnchors.cbegin(), missingAnchors.cend(),
+                              FragmentChecks::key(target, fragmentHash));
 }
 
 IoStatus ReportInput::forEachLink(const std::function<bool(const LinkOccurrence&)>& visit) const
@@ -266,10 +267,8 @@ qint64 brokenInternalTargets(const ReportInput& input)
 {
     qint64 count = 0;
     for (const FailingTarget& target : input.index.failing) {
-        if ((*input.urls)[target.target].internal &&
-            verdictOf(target.outcome.category) == LinkVerdict::Broken)
+        if ((*input.urls)[target.target].internal && verdictOf(target.outcome.category) == LinkVerdict::Broken)
             ++count;
     }
     return count;
 }
-

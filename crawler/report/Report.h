@@ -55,12 +55,12 @@ struct ReportInput
     qint64 linksRechecked = 0; // asked once more at the end after a failure that may pass
     qint64 linksRecovered = 0; // of those, answered well then
 
-    std::vector<LinkOutcome> outcomes;            // by UrlId
-    std::vector<bool> checked;                    // by UrlId: isChecked
+    std::vector<LinkOutcome> outcomes; // by UrlId
+    std::vector<bool> checked;         // by UrlId: isChecked
     // Distinct checked URLs by category; for MissingAnchor, distinct pairs of a page and a fragment.
     std::array<qint64, LinkCategoryCount> counts{};
-    qint64 checkedTotal() const; // the counts of every category a checked URL can have
-    qint64 brokenTotal() const;  // the counts of the categories that are broken
+    qint64 checkedTotal() const;         // the counts of every category a checked URL can have
+    qint64 brokenTotal() const;          // the counts of the categories that are broken
     std::vector<quint64> missingAnchors; // FragmentChecks::key of each pair found missing, sorted
     bool fragmentsChecked = true;        // the crawl looked for the anchors that links' fragments name
     IoStatus missingAnchorLinksFailure;  // why the links to them could not be copied to their own store
@@ -140,4 +140,3 @@ IoStatus writeJUnitReport(const QString& path, const ReportInput& input);
 
 // The number of broken link targets inside the crawl's scope. Needs the index that writeReports built.
 qint64 brokenInternalTargets(const ReportInput& input);
-

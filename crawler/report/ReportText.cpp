@@ -15,7 +15,8 @@ LinkLabel linkLabel(HtmlElement element, const QByteArray& text)
         return own.isEmpty() ? LinkLabel{u"<a> without text"_s, true} : LinkLabel{own, false};
     case HtmlElement::Img:
     case HtmlElement::Area:
-        return {own.isEmpty() ? QString(u'<' + name + u"> without alt text") : QString(u'<' + name + u"> alt \"" + own + u'"'),
+        return {own.isEmpty() ? QString(u'<' + name + u"> without alt text")
+                              : QString(u'<' + name + u"> alt \"" + own + u'"'),
                 true};
     case HtmlElement::Link:
         return {own.isEmpty() ? u"<link>"_s : QString(u"<link rel=\""_s + own + u"\">"), true};
@@ -71,12 +72,23 @@ QString xmlEscaped(const QString& text)
     out.reserve(clean.size() + clean.size() / 8);
     for (const QChar c : clean) {
         switch (c.unicode()) {
-        case '&': out += u"&amp;"; break;
-        case '<': out += u"&lt;"; break;
-        case '>': out += u"&gt;"; break;
-        case '"': out += u"&quot;"; break;
-        case '\'': out += u"&#39;"; break;
-        default: out += c;
+        case '&':
+            out += u"&amp;";
+            break;
+        case '<':
+            out += u"&lt;";
+            break;
+        case '>':
+            out += u"&gt;";
+            break;
+        case '"':
+            out += u"&quot;";
+            break;
+        case '\'':
+            out += u"&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -90,12 +102,23 @@ QString jsonString(const QString& text)
     out += u'"';
     for (const QChar c : clean) {
         switch (c.unicode()) {
-        case '"': out += u"\\\""; break;
-        case '\\': out += u"\\\\"; break;
-        case '\n': out += u"\\n"; break;
-        case '\r': out += u"\\r"; break;
-        case '\t': out += u"\\t"; break;
-        default: out += c;
+        case '"':
+            out += u"\\\"";
+            break;
+        case '\\':
+            out += u"\\\\";
+            break;
+        case '\n':
+            out += u"\\n";
+            break;
+        case '\r':
+            out += u"\\r";
+            break;
+        case '\t':
+            out += u"\\t";
+            break;
+        default:
+            out += c;
         }
     }
     out += u'"';

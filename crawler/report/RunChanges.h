@@ -29,7 +29,7 @@ struct RunChanges
     QDateTime lastRunAt;
     bool lastRunComplete = true;
     QSet<QByteArray> newlyBroken; // failingTargetKey of each
-    std::vector<Fixed> fixed; // by URL
+    std::vector<Fixed> fixed;     // by URL
 };
 
 RunChanges compareWithLastRun(const ReportInput& input, const LinkIndex& index, const RunRecord* lastRun);

@@ -18,7 +18,8 @@ body { font-family: system-ui, sans-serif; margin: 2em auto; max-width: 60em; pa
 h1 { font-size: 1.6em; } label { font-weight: 600; margin-right: .5em; }
 input[type=search] { font-size: 1.1em; padding: .3em .5em; width: min(30em, 90%); }
 #results { padding-left: 1.5em; } #results li { margin: .9em 0; }
-#results a { font-size: 1.1em; } .snippet { color: #444; margin: .2em 0; } .where { color: #080; font-size: .9em; word-break: break-all; }
+#results a { font-size: 1.1em; } .snippet { color: #444; margin: .2em 0; }
+.where { color: #080; font-size: .9em; word-break: break-all; }
 #status { color: #555; }
 </style>
 </head>

@@ -26,7 +26,7 @@ public:
             return opened;
         QByteArray& text = file.buffer();
         text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
+               "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
         qint64 pages = 0;
         for (UrlId id = 0; id < input.urls->size(); ++id) {
             const UrlRecord& record = (*input.urls)[id];

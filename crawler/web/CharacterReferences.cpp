@@ -70,7 +70,8 @@ qsizetype decodeReference(QByteArray& out, const char* at, const char* end, bool
         const char* digits = p;
         char32_t value = 0;
         for (; p < end && (hex ? hexDigitValue(*p) >= 0 : (*p >= '0' && *p <= '9')); ++p)
-            value = std::min<char32_t>(0x110000, value * (hex ? 16 : 10) + char32_t(hex ? hexDigitValue(*p) : *p - '0'));
+            value =
+                std::min<char32_t>(0x110000, value * (hex ? 16 : 10) + char32_t(hex ? hexDigitValue(*p) : *p - '0'));
         if (p == digits)
             return 0;
         if (p < end && *p == ';')

@@ -15,13 +15,13 @@
 // One HTTP request for the fetcher.
 struct FetchRequest
 {
-    quint64 tag = 0;       // the caller's handle, given back with the result
-    QByteArray url;        // absolute, encoded
-    bool head = false;     // HEAD instead of GET
-    qint64 bodyCap = 0;    // the most body bytes kept; a longer body is cut there (truncated)
-    int maxRedirects = 0;  // redirects libcurl follows itself (robots.txt only); 0 leaves them to the caller
+    quint64 tag = 0;             // the caller's handle, given back with the result
+    QByteArray url;              // absolute, encoded
+    bool head = false;           // HEAD instead of GET
+    qint64 bodyCap = 0;          // the most body bytes kept; a longer body is cut there (truncated)
+    int maxRedirects = 0;        // redirects libcurl follows itself (robots.txt only); 0 leaves them to the caller
     bool bodyOnlyIfHtml = false; // keep no body unless the answer is an HTML document
-    QString saveTo;        // when set, a body that is not HTML goes to this file (up to bodyCap), not to memory
+    QString saveTo;              // when set, a body that is not HTML goes to this file (up to bodyCap), not to memory
 };
 
 // The most bytes of headers a transfer reads, status lines included: more ends it. libcurl's own

@@ -16,8 +16,8 @@ QByteArray sniffMetaCharset(const QByteArray& body)
     while (begin < head.size() && (head.at(begin) == '"' || head.at(begin) == '\'' || head.at(begin) == ' '))
         ++begin;
     qsizetype end = begin;
-    while (end < head.size() && (isAsciiAlnum(head.at(end)) || head.at(end) == '-' ||
-                                 head.at(end) == '_' || head.at(end) == ':' || head.at(end) == '.'))
+    while (end < head.size() && (isAsciiAlnum(head.at(end)) || head.at(end) == '-' || head.at(end) == '_' ||
+                                 head.at(end) == ':' || head.at(end) == '.'))
         ++end;
     return head.mid(begin, end - begin);
 }

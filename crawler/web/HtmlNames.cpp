@@ -18,7 +18,8 @@ constexpr quint8 L = LeavesForeign;
 constexpr quint8 F = EndsFramesetStart;
 using E = HtmlElement;
 
-// Sorted by name.
+// Sorted by name; laid out as a table.
+// clang-format off
 constexpr NamedElement elements[] = {
     {"a", {E::A, I}},           {"abbr", {E::Other, I}},      {"applet", {E::Other, F}},
     {"area", {E::Area, F}},     {"audio", {E::Audio, 0}},     {"b", {E::Other, I | L}},
@@ -51,17 +52,31 @@ constexpr NamedElement elements[] = {
     {"u", {E::Other, I | L}},   {"ul", {E::Other, L}},        {"var", {E::Other, I | L}},
     {"video", {E::Video, 0}},   {"wbr", {E::Other, I | F}},   {"xmp", {E::Xmp, F}},
 };
+// clang-format on
 
 using A = HtmlAttribute;
 
 // Sorted by name.
 constexpr std::pair<std::string_view, HtmlAttribute> attributes[] = {
-    {"action", A::Action},     {"alt", A::Alt},           {"background", A::Background},
-    {"charset", A::Charset},   {"content", A::Content},   {"crossorigin", A::Crossorigin},
-    {"data", A::Data},         {"href", A::Href},         {"http-equiv", A::HttpEquiv}, {"id", A::Id},
-    {"imagesrcset", A::Imagesrcset}, {"integrity", A::Integrity}, {"name", A::Name},
-    {"poster", A::Poster},     {"rel", A::Rel},           {"src", A::Src},
-    {"srcset", A::Srcset},     {"style", A::Style},       {"xlink:href", A::XlinkHref},
+    {"action", A::Action},
+    {"alt", A::Alt},
+    {"background", A::Background},
+    {"charset", A::Charset},
+    {"content", A::Content},
+    {"crossorigin", A::Crossorigin},
+    {"data", A::Data},
+    {"href", A::Href},
+    {"http-equiv", A::HttpEquiv},
+    {"id", A::Id},
+    {"imagesrcset", A::Imagesrcset},
+    {"integrity", A::Integrity},
+    {"name", A::Name},
+    {"poster", A::Poster},
+    {"rel", A::Rel},
+    {"src", A::Src},
+    {"srcset", A::Srcset},
+    {"style", A::Style},
+    {"xlink:href", A::XlinkHref},
 };
 
 static_assert(std::is_sorted(std::begin(elements), std::end(elements),

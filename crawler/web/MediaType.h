@@ -9,7 +9,20 @@
 bool isHtmlMediaType(const QByteArray& contentType);
 
 // The kinds of resource the HTML Help report keeps a local copy of.
-enum class CopyType : quint8 { None, Page, StyleSheet, Png, Jpeg, Gif, Svg, Webp, Icon, Bmp, Avif };
+enum class CopyType : quint8
+{
+    None,
+    Page,
+    StyleSheet,
+    Png,
+    Jpeg,
+    Gif,
+    Svg,
+    Webp,
+    Icon,
+    Bmp,
+    Avif
+};
 
 // The copy type of a fetched resource by its media type; None for types that are not copied.
 CopyType copyTypeOf(const QByteArray& contentType);

@@ -123,7 +123,8 @@ QByteArray normaliseRobotsPath(const QByteArray& path)
     out.reserve(path.size());
     for (qsizetype i = 0; i < path.size(); ++i) {
         const auto c = static_cast<unsigned char>(path.at(i));
-        if (c == '%' && i + 2 < path.size() && hexDigitValue(path.at(i + 1)) >= 0 && hexDigitValue(path.at(i + 2)) >= 0) {
+        if (c == '%' && i + 2 < path.size() && hexDigitValue(path.at(i + 1)) >= 0 &&
+            hexDigitValue(path.at(i + 2)) >= 0) {
             const char decoded = char(hexDigitValue(path.at(i + 1)) * 16 + hexDigitValue(path.at(i + 2)));
             if (isUnreserved(decoded)) {
                 out += decoded;

@@ -29,7 +29,13 @@ QString progressFilePath(const QString& applicationFolder);
 
 struct RunProgress
 {
-    enum class State { Running, Completed, Stopped, Failed };
+    enum class State
+    {
+        Running,
+        Completed,
+        Stopped,
+        Failed
+    };
 
     qint64 pid = 0;
     State state = State::Running;

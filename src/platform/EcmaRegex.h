@@ -31,7 +31,7 @@ struct RegexSpan
 struct RegexSearch
 {
     bool found = false;
-    QString error; // non-empty when the search could not be completed (limit, memory)
+    QString error;                 // non-empty when the search could not be completed (limit, memory)
     std::vector<RegexSpan> groups; // groups[0] is the whole match
 };
 

@@ -44,7 +44,8 @@ private:
     qintptr m_handle = -1; // a file descriptor, or a Windows HANDLE
 };
 
-enum class EngineLockState {
+enum class EngineLockState
+{
     Absent,    // no file there (a folder of that name counts as absent)
     Held,      // an engine holds it, or the system cannot tell: the run goes on
     Abandoned, // a file that no engine holds; it has been removed

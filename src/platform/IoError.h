@@ -17,8 +17,7 @@ struct IoError
 };
 
 // Either a value or the IoError that prevented it.
-template <typename T>
-class IoResult
+template <typename T> class IoResult
 {
 public:
     IoResult(T value) : m_state(std::move(value)) {}

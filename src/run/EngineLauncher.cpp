@@ -21,8 +21,7 @@ IoResult<qint64> startEngine(const QString& engineFolder, const QString& workFol
     process.setProgram(program);
 #ifdef Q_OS_WIN
     // Windows starts a program from one command line; pass it exactly as written, after the program.
-    const QString commandLine =
-        EngineContract::engineCommandLine(Platform::shortPath(engineFolder), projectName);
+    const QString commandLine = EngineContract::engineCommandLine(Platform::shortPath(engineFolder), projectName);
     process.setNativeArguments(commandLine.mid(commandLine.indexOf(u' ') + 1));
 #else
     process.setArguments(EngineContract::engineArguments(projectName));

@@ -12,7 +12,8 @@
 QString runProgressText(const EngineContract::RunProgress& progress);
 
 // How the job manager saw a run end.
-enum class RunEnd {
+enum class RunEnd
+{
     LockRemoved, // the engine removed its lock file: it left by its own way out
     Abandoned,   // the engine died and left its lock file behind
     Forced,      // the engine was asked to stop, did not in time, and was ended

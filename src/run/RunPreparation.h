@@ -11,7 +11,11 @@
 // Which URL box a failed check points at, and the warning to show.
 struct UrlProblem
 {
-    enum class Field { StartURL, BaseURL };
+    enum class Field
+    {
+        StartURL,
+        BaseURL
+    };
     Field field;
     QString message;
 };

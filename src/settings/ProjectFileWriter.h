@@ -10,7 +10,6 @@
 // and the six fixed engine lines, each ended by CR LF.
 QString buildProjectFileText(const ProjectSettings& settings, const ProductIdentity& identity);
 
-
 // Writes <ProjectName>.ini in workFolder, in the system code page, replacing an existing file
 // atomically. A name that cannot be a file name, or any write failure, is returned with the path and
 // the reason; an existing file is then left as it was.

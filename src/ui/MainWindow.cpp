@@ -54,9 +54,7 @@ MainWindow::MainWindow(const QString& applicationFolder, QWidget* parent)
 }
 
 MainWindow::MainWindow(const AppFolders& folders, QWidget* parent)
-    : QMainWindow(parent),
-      m_folders(folders),
-      m_monitor(EngineContract::lockFilePath(folders.workFolder), this),
+    : QMainWindow(parent), m_folders(folders), m_monitor(EngineContract::lockFilePath(folders.workFolder), this),
       m_session(folders.workFolder, this)
 {
     setObjectName(u"MainForm"_s);
@@ -312,7 +310,8 @@ void MainWindow::saveCommand()
         return;
     const QString path = EngineContract::projectFilePath(m_folders.workFolder, m_ui.TextProjectName->text());
     if (QFileInfo::exists(path) &&
-        !MessageBoxes::confirm(this, m_identity.AppTitle, u"Overwrite existing configuration settings for this project?"_s))
+        !MessageBoxes::confirm(this, m_identity.AppTitle,
+                               u"Overwrite existing configuration settings for this project?"_s))
         return;
     if (const IoStatus status = saveProjectFile(m_folders.workFolder, currentSettings(), m_identity))
         warn(u"The project file could not be saved.\n"_s + status->describe());
@@ -381,13 +380,12 @@ void MainWindow::documentationCommand()
 {
     // Where no viewer for the compiled help is set up, the same pages as HTML in the browser.
     const QString pages = m_folders.helpFolder + u"/help/index.html";
-    Desktop::openHelpFile(m_folders.helpFolder + u"/Kestrow.chm",
-                          [window = QPointer<MainWindow>(this), pages](const QString&) {
-                              if (window)
-                                  Desktop::openFile(pages, window->warnIfNotOpened(
-                                                               u"The documentation could not be opened."_s,
-                                                               QDir::toNativeSeparators(pages)));
-                          });
+    Desktop::openHelpFile(
+        m_folders.helpFolder + u"/Kestrow.chm", [window = QPointer<MainWindow>(this), pages](const QString&) {
+            if (window)
+                Desktop::openFile(pages, window->warnIfNotOpened(u"The documentation could not be opened."_s,
+                                                                 QDir::toNativeSeparators(pages)));
+        });
 }
 
 Desktop::FailureHandler MainWindow::warnIfNotOpened(const QString& what, const QString& target)

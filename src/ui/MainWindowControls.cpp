@@ -28,8 +28,7 @@ constexpr int RowHeight = 25;
 constexpr int TextColumnLeft = 96;
 constexpr int TextColumnWidth = 465;
 
-template <typename T>
-T* place(QWidget* parent, const QString& name, const QRect& geometry)
+template <typename T> T* place(QWidget* parent, const QString& name, const QRect& geometry)
 {
     auto* widget = new T(parent);
     widget->setObjectName(name);
@@ -51,8 +50,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& caption, cons
     return widget;
 }
 
-QLineEdit* textBox(QWidget* parent, const QString& name, const QString& toolTip, const QRect& geometry,
-                   QLabel* caption)
+QLineEdit* textBox(QWidget* parent, const QString& name, const QString& toolTip, const QRect& geometry, QLabel* caption)
 {
     auto* widget = place<QLineEdit>(parent, name, geometry);
     widget->setToolTip(toolTip);
@@ -80,8 +78,7 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& caption
     return widget;
 }
 
-QPushButton* jobButton(QWidget* parent, const QString& name, const QString& caption, const QString& toolTip,
-                       int index)
+QPushButton* jobButton(QWidget* parent, const QString& name, const QString& caption, const QString& toolTip, int index)
 {
     auto* widget = place<QPushButton>(parent, name, QRect(8 + 80 * index, 26, 73, 25));
     widget->setText(caption);
@@ -116,11 +113,10 @@ void buildProjectSettings(QWidget* client, MainWindowControls& ui)
     ui.TextProjectName = textBox(f, u"TextProjectName"_s, u"The name of this project"_s,
                                  QRect(TextColumnLeft, row(0), TextColumnWidth, RowHeight), ui.LabelProjectName);
     ui.LabelStartURL = label(f, u"LabelStartURL"_s, u"Start URL:"_s, QRect(8, row(1) + 4, 86, 17));
-    ui.TextStartURL =
-        textBox(f, u"TextStartURL"_s,
-                u"The URL from which the web robot will start crawling the website (e.g. "
-                u"http://www.example.com/index.html)"_s,
-                QRect(TextColumnLeft, row(1), TextColumnWidth, RowHeight), ui.LabelStartURL);
+    ui.TextStartURL = textBox(f, u"TextStartURL"_s,
+                              u"The URL from which the web robot will start crawling the website (e.g. "
+                              u"http://www.example.com/index.html)"_s,
+                              QRect(TextColumnLeft, row(1), TextColumnWidth, RowHeight), ui.LabelStartURL);
     ui.LabelBaseURL = label(f, u"LabelBaseURL"_s, u"Base URL:"_s, QRect(8, row(2) + 4, 86, 17));
     ui.TextBaseURL = textBox(f, u"TextBaseURL"_s,
                              u"May be optionally specified in order to restrict the web robot to a specific part of "
@@ -146,8 +142,9 @@ void buildWebRobotSettings(QWidget* client, MainWindowControls& ui)
     const auto cell = [](int column, int row) { return QRect(8 + 176 * column, 90 + 28 * row, 170, 21); };
     ui.CheckUseURLQueryStrings = checkBox(f, u"CheckUseURLQueryStrings"_s, u"Use URL Query Strings"_s,
                                           u"If ticked the web robot will retain URL Query Strings"_s, cell(0, 0));
-    ui.CheckCaseSensitiveServer = checkBox(f, u"CheckCaseSensitiveServer"_s, u"Case Sensitive Server"_s,
-                                           u"If ticked the web robot will assume URLs are case sensitive"_s, cell(0, 1));
+    ui.CheckCaseSensitiveServer =
+        checkBox(f, u"CheckCaseSensitiveServer"_s, u"Case Sensitive Server"_s,
+                 u"If ticked the web robot will assume URLs are case sensitive"_s, cell(0, 1));
     ui.CheckUseRobotsTextFile =
         checkBox(f, u"CheckUseRobotsTextFile"_s, u"Obey Robots Text File"_s,
                  u"If ticked the web robot will not visit URLs listed in a website's robots.txt file"_s, cell(1, 0));
@@ -173,8 +170,7 @@ void buildReportSettings(QWidget* client, MainWindowControls& ui)
         label(f, u"LabelHTMLHelpDisplayType"_s, u"HTML Help Display Type:"_s, QRect(284, 24, 152, 17));
     ui.ComboHTMLHelpDisplayType = dropDown(f, u"ComboHTMLHelpDisplayType"_s, u"Display option for HTML Help Report"_s,
                                            QRect(440, 20, 121, 23), ui.LabelHTMLHelpDisplayType);
-    ui.LabelHTMLHelpProg =
-        label(f, u"LabelHTMLHelpProg"_s, u"HTML Help Program Location:"_s, QRect(8, 50, 176, 17));
+    ui.LabelHTMLHelpProg = label(f, u"LabelHTMLHelpProg"_s, u"HTML Help Program Location:"_s, QRect(8, 50, 176, 17));
     ui.TextHTMLHelpProg = textBox(f, u"TextHTMLHelpProg"_s, u"The disk location of the hhc.exe HTML Help Compiler"_s,
                                   QRect(186, 46, 375, 23), ui.LabelHTMLHelpProg);
     ui.CheckCreateJavaScriptSearchFacility =
@@ -197,9 +193,8 @@ void buildJobManager(QWidget* client, MainWindowControls& ui)
     ui.CommandRunJob =
         jobButton(f, u"CommandRunJob"_s, u"Run"_s, u"Run the current job with the specified options"_s, 3);
     ui.CommandViewLog = jobButton(f, u"CommandViewLog"_s, u"View Log"_s, u"View the logfile for the current job"_s, 4);
-    ui.CommandViewOutput =
-        jobButton(f, u"CommandViewOutput"_s, u"View Output"_s,
-                  u"View the output from this job (main report page is default.htm)"_s, 5);
+    ui.CommandViewOutput = jobButton(f, u"CommandViewOutput"_s, u"View Output"_s,
+                                     u"View the output from this job (main report page is default.htm)"_s, 5);
     ui.CommandQuit = jobButton(f, u"CommandQuit"_s, u"Quit"_s, u"Quit Kestrow"_s, 6);
 }
 
@@ -254,18 +249,30 @@ void buildRunStatus(QMainWindow* window, MainWindowControls& ui)
 void setTabOrder(const MainWindowControls& ui)
 {
     const QList<QWidget*> order = {
-        ui.TextProjectName,           ui.TextStartURL,
-        ui.TextBaseURL,               ui.ComboUserAgent,
-        ui.TextIgnoreURLsString,      ui.CheckCaseSensitiveServer,
-        ui.CheckUseURLQueryStrings,   ui.CheckUseRobotsTextFile,
-        ui.CheckUseRobotsMetaTag,     ui.CheckCheckSiteInternalLinks,
-        ui.CheckCheckSiteExternalLinks, ui.CommandNewJob,
-        ui.CommandLoadJob,            ui.CommandSaveJob,
-        ui.CommandRunJob,             ui.CommandViewLog,
-        ui.CommandViewOutput,         ui.CommandQuit,
-        ui.CheckHTMLHelpOutput,       ui.TextHTMLHelpProg,
-        ui.ComboHTMLHelpDisplayType,  ui.CheckCreateJavaScriptSearchFacility,
-        ui.TextTOCPrefix,             ui.CommandStopRun,
+        ui.TextProjectName,
+        ui.TextStartURL,
+        ui.TextBaseURL,
+        ui.ComboUserAgent,
+        ui.TextIgnoreURLsString,
+        ui.CheckCaseSensitiveServer,
+        ui.CheckUseURLQueryStrings,
+        ui.CheckUseRobotsTextFile,
+        ui.CheckUseRobotsMetaTag,
+        ui.CheckCheckSiteInternalLinks,
+        ui.CheckCheckSiteExternalLinks,
+        ui.CommandNewJob,
+        ui.CommandLoadJob,
+        ui.CommandSaveJob,
+        ui.CommandRunJob,
+        ui.CommandViewLog,
+        ui.CommandViewOutput,
+        ui.CommandQuit,
+        ui.CheckHTMLHelpOutput,
+        ui.TextHTMLHelpProg,
+        ui.ComboHTMLHelpDisplayType,
+        ui.CheckCreateJavaScriptSearchFacility,
+        ui.TextTOCPrefix,
+        ui.CommandStopRun,
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
@@ -275,13 +282,14 @@ void setTabOrder(const MainWindowControls& ui)
 
 QList<QPushButton*> MainWindowControls::jobButtons() const
 {
-    return {CommandRunJob, CommandLoadJob, CommandViewLog, CommandQuit, CommandViewOutput, CommandNewJob, CommandSaveJob};
+    return {CommandRunJob,     CommandLoadJob, CommandViewLog, CommandQuit,
+            CommandViewOutput, CommandNewJob,  CommandSaveJob};
 }
 
 QList<QAction*> MainWindowControls::shortcutActions() const
 {
-    return {MenuNew,  MenuLoad,          MenuSave,  MenuRun, MenuViewLog, MenuViewOutput,
-            MenuStopRun, MenuQuit, MenuDocumentation, MenuAbout};
+    return {MenuNew,        MenuLoad,    MenuSave, MenuRun,           MenuViewLog,
+            MenuViewOutput, MenuStopRun, MenuQuit, MenuDocumentation, MenuAbout};
 }
 
 QList<QAction*> MainWindowControls::runBlockedActions() const

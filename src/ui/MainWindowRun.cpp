@@ -153,8 +153,8 @@ EngineLockState MainWindow::clearLeftOverLock(bool atStartUp)
     const EngineLockState state = clearAbandonedEngineLock(lock);
     switch (state) {
     case EngineLockState::Abandoned:
-        m_ui.LabelRunStatus->setText(
-            u"A lock file left by a crawl engine that stopped without finishing was removed; the log of that run is in View Log."_s);
+        m_ui.LabelRunStatus->setText(u"A lock file left by a crawl engine that stopped without finishing was removed; "
+                                     u"the log of that run is in View Log."_s);
         break;
     case EngineLockState::Held:
         if (atStartUp)

@@ -6,8 +6,8 @@
 #include "settings/ProjectFileWriter.h"
 
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 
@@ -34,8 +34,8 @@ std::unique_ptr<QProcess> EngineHarness::start(const QStringList& extraArguments
     auto engine = std::make_unique<QProcess>();
     engine->setWorkingDirectory(folder());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& proxy : {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"HTTPS_PROXY"_s, u"ALL_PROXY"_s,
-                                 u"all_proxy"_s})
+    for (const QString& proxy :
+         {u"http_proxy"_s, u"https_proxy"_s, u"HTTP_PROXY"_s, u"HTTPS_PROXY"_s, u"ALL_PROXY"_s, u"all_proxy"_s})
         environment.remove(proxy);
     engine->setProcessEnvironment(environment);
     engine->setProcessChannelMode(QProcess::SeparateChannels);

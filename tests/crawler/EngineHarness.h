@@ -44,8 +44,8 @@ public:
     Result run(const QStringList& extraArguments = {}, int timeoutMs = 60'000);
 
     bool lockExists() const;
-    QString logPointer() const;  // KSW.act as written
-    QString logText() const;     // the log it names, or empty
+    QString logPointer() const; // KSW.act as written
+    QString logText() const;    // the log it names, or empty
     QString report(const QString& name) const;
     // links.csv as rows of fields, without its header.
     QList<QStringList> linkRows() const;

@@ -17,9 +17,8 @@ QString browserDom(const QString& chromium, const QString& address, QString* fai
     QProcess browser;
     browser.setProcessChannelMode(QProcess::SeparateChannels);
     browser.start(chromium, {u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s, u"--disable-quic"_s,
-                             u"--no-first-run"_s, u"--disable-background-networking"_s,
-                             u"--disable-component-update"_s, u"--disable-sync"_s,
-                             u"--user-data-dir="_s + profile.path(), u"--dump-dom"_s, address});
+                             u"--no-first-run"_s, u"--disable-background-networking"_s, u"--disable-component-update"_s,
+                             u"--disable-sync"_s, u"--user-data-dir="_s + profile.path(), u"--dump-dom"_s, address});
     if (!browser.waitForFinished(60'000)) {
         browser.kill();
         browser.waitForFinished();

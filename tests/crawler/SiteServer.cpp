@@ -57,8 +57,8 @@ QString refusedUrl(const QString& target)
 QString SiteServer::url(const QString& target) const
 {
     const QHostAddress address = m_server.serverAddress();
-    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']'
-                                                                              : address.toString();
+    const QString host =
+        address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']' : address.toString();
     return QStringLiteral("http://") + host + u':' + QString::number(port()) + target;
 }
 

@@ -41,14 +41,19 @@ void TestCrawlUrl::resolvesAndNormalisesLinks_data()
     QTest::addColumn<QString>("expected"); // empty: not a link to crawl
 
     const QString page = u"http://Example.COM:80/dir/page.html?x=1#top"_s;
-    QTest::newRow("relative") << page << QString() << u"other.html"_s << false << u"http://example.com/dir/other.html"_s;
+    QTest::newRow("relative") << page << QString() << u"other.html"_s << false
+                              << u"http://example.com/dir/other.html"_s;
     QTest::newRow("dot segments") << page << QString() << u"../a/./b/../c"_s << false << u"http://example.com/a/c"_s;
-    QTest::newRow("fragment dropped") << page << QString() << u"#section"_s << false << u"http://example.com/dir/page.html"_s;
-    QTest::newRow("query dropped") << page << QString() << u"list?page=2"_s << false << u"http://example.com/dir/list"_s;
-    QTest::newRow("query kept") << page << QString() << u"list?page=2#x"_s << true << u"http://example.com/dir/list?page=2"_s;
+    QTest::newRow("fragment dropped") << page << QString() << u"#section"_s << false
+                                      << u"http://example.com/dir/page.html"_s;
+    QTest::newRow("query dropped") << page << QString() << u"list?page=2"_s << false
+                                   << u"http://example.com/dir/list"_s;
+    QTest::newRow("query kept") << page << QString() << u"list?page=2#x"_s << true
+                                << u"http://example.com/dir/list?page=2"_s;
     QTest::newRow("empty query") << page << QString() << u"list?"_s << true << u"http://example.com/dir/list"_s;
     QTest::newRow("empty path") << page << QString() << u"HTTPS://Other.org:443"_s << false << u"https://other.org/"_s;
-    QTest::newRow("port kept") << page << QString() << u"//example.com:8080/x"_s << false << u"http://example.com:8080/x"_s;
+    QTest::newRow("port kept") << page << QString() << u"//example.com:8080/x"_s << false
+                               << u"http://example.com:8080/x"_s;
     QTest::newRow("base href") << page << u"/base/"_s << u"x.html"_s << false << u"http://example.com/base/x.html"_s;
     QTest::newRow("absolute base") << page << u"https://cdn.example.com/a/"_s << u"x.css"_s << false
                                    << u"https://cdn.example.com/a/x.css"_s;
@@ -56,12 +61,14 @@ void TestCrawlUrl::resolvesAndNormalisesLinks_data()
     QTest::newRow("javascript") << page << QString() << u"javascript:void(0)"_s << false << QString();
     QTest::newRow("ftp") << page << QString() << u"ftp://example.com/f"_s << false << QString();
     QTest::newRow("no host") << page << QString() << u"http:///x"_s << false << QString();
-    QTest::newRow("spaces encoded") << page << QString() << u"a b.html"_s << false << u"http://example.com/dir/a%20b.html"_s;
-    QTest::newRow("IPv6 literal") << page << QString() << u"http://[::1]:8080/a/../b"_s << false << u"http://[::1]:8080/b"_s;
-    QTest::newRow("IPv6 literal, default port") << page << QString() << u"HTTP://[FE80::1]:80/"_s << false
-                                                << u"http://[fe80::1]/"_s;
-    QTest::newRow("relative on an IPv6 page") << u"http://[::1]:8080/dir/p.html"_s << QString() << u"q.html"_s << false
-                                              << u"http://[::1]:8080/dir/q.html"_s;
+    QTest::newRow("spaces encoded") << page << QString() << u"a b.html"_s << false
+                                    << u"http://example.com/dir/a%20b.html"_s;
+    QTest::newRow("IPv6 literal") << page << QString() << u"http://[::1]:8080/a/../b"_s << false
+                                  << u"http://[::1]:8080/b"_s;
+    QTest::newRow("IPv6 literal, default port")
+        << page << QString() << u"HTTP://[FE80::1]:80/"_s << false << u"http://[fe80::1]/"_s;
+    QTest::newRow("relative on an IPv6 page")
+        << u"http://[::1]:8080/dir/p.html"_s << QString() << u"q.html"_s << false << u"http://[::1]:8080/dir/q.html"_s;
 }
 
 void TestCrawlUrl::resolvesAndNormalisesLinks()
@@ -86,17 +93,54 @@ void TestCrawlUrl::bytesResolveAsQUrlDoes()
 {
     const QStringList pages = {u"http://example.com/dir/page.html"_s, u"https://h.example:8443/a/b/"_s,
                                u"http://127.0.0.1:8080/"_s, u"http://h.example/x?q=1"_s, u"http://h.example/a%20b/c"_s};
-    const QStringList bases = {QString(), u"/base/"_s, u"../up/"_s, u"https://cdn.example/a/"_s, u"//other/x/"_s,
-                               u"?q"_s, u"mailto:x"_s, u"b%41se/"_s};
+    const QStringList bases = {QString(),       u"/base/"_s, u"../up/"_s,   u"https://cdn.example/a/"_s,
+                               u"//other/x/"_s, u"?q"_s,     u"mailto:x"_s, u"b%41se/"_s};
     // Pieces of plain links, and pieces that the byte way must leave to QUrl or get right.
-    const QStringList plain = {u"/"_s, u"."_s, u".."_s, u"a"_s, u"Bc"_s, u"x.html"_s, u"?"_s, u"="_s, u"&"_s, u"#"_s,
-                               u"-"_s, u"_"_s, u"~"_s, u"http://Host.Example"_s, u"//h:80"_s, u"//h:443"_s};
-    const QStringList odd = {
-        u"//"_s, u":"_s, u"@"_s, u"http:"_s, u"HTTPS:"_s, u"//h:08"_s, u"//h:"_s, u"//1.2.3.4"_s, u"//1.2.3"_s,
-        u"//010.1.1.1"_s, u"//xn--bcher-kva.example"_s, u"//a_b"_s, u"//a--b.c"_s, u"//-a.b"_s, u"//a.b."_s,
-        u"//u@h"_s, u"//[::1]"_s, u"%7E"_s, u"%2f"_s, u"%"_s, u" "_s, u"\u00e9"_s, u";"_s, u"!"_s, u"'"_s, u"("_s,
-        u"*"_s, u"+"_s, u","_s, u"$"_s, u"mailto:"_s, u"javascript:"_s, u"ftp:"_s, u"a+b-c.d:"_s, u"1a:"_s, u"["_s,
-        u"]"_s, u"\\"_s, u"|"_s, u"\t"_s, u"{"_s};
+    const QStringList plain = {
+        u"/"_s,      u"."_s,      u".."_s, u"a"_s, u"Bc"_s, u"x.html"_s, u"?"_s,
+        u"="_s,      u"&"_s,      u"#"_s,  u"-"_s, u"_"_s,  u"~"_s,      u"http://Host.Example"_s,
+        u"//h:80"_s, u"//h:443"_s};
+    const QStringList odd = {u"//"_s,
+                             u":"_s,
+                             u"@"_s,
+                             u"http:"_s,
+                             u"HTTPS:"_s,
+                             u"//h:08"_s,
+                             u"//h:"_s,
+                             u"//1.2.3.4"_s,
+                             u"//1.2.3"_s,
+                             u"//010.1.1.1"_s,
+                             u"//xn--bcher-kva.example"_s,
+                             u"//a_b"_s,
+                             u"//a--b.c"_s,
+                             u"//-a.b"_s,
+                             u"//a.b."_s,
+                             u"//u@h"_s,
+                             u"//[::1]"_s,
+                             u"%7E"_s,
+                             u"%2f"_s,
+                             u"%"_s,
+                             u" "_s,
+                             u"\u00e9"_s,
+                             u";"_s,
+                             u"!"_s,
+                             u"'"_s,
+                             u"("_s,
+                             u"*"_s,
+                             u"+"_s,
+                             u","_s,
+                             u"$"_s,
+                             u"mailto:"_s,
+                             u"javascript:"_s,
+                             u"ftp:"_s,
+                             u"a+b-c.d:"_s,
+                             u"1a:"_s,
+                             u"["_s,
+                             u"]"_s,
+                             u"\\"_s,
+                             u"|"_s,
+                             u"\t"_s,
+                             u"{"_s};
     QRandomGenerator random(10);
     int simple = 0;
     int withoutBase = 0;

@@ -51,8 +51,8 @@ void TestEngineConfig::readsTheJobManagersProjectFile()
 
 void TestEngineConfig::engineLinesDefaultToTheFixedValues()
 {
-    const EngineConfig config = engineConfigFromText(
-        u"[ProjectName] = a b\r\n[StartURL] = https://x.example/\r\n[Verbose] = no\r\n[LogFileDir] = Logs/engine\r\n"_s);
+    const EngineConfig config = engineConfigFromText(u"[ProjectName] = a b\r\n[StartURL] = https://x.example/\r\n"
+                                                     u"[Verbose] = no\r\n[LogFileDir] = Logs/engine\r\n"_s);
     QCOMPARE(config.outputDir, u"Reports/a b"_s);
     QCOMPARE(config.logFileDir, u"Logs/engine"_s);
     QVERIFY(!config.verbose);
@@ -101,8 +101,8 @@ void TestEngineConfig::commandLine_data()
     QTest::addColumn<QString>("projectFile");
     QTest::newRow("job manager's") << QStringList{u"--c=my shop.ini"_s} << int(CommandLine::Action::Crawl)
                                    << u"my shop.ini"_s;
-    QTest::newRow("quoted, as from a command line") << QStringList{u"--c=\"my shop.ini\""_s}
-                                                    << int(CommandLine::Action::Crawl) << u"my shop.ini"_s;
+    QTest::newRow("quoted, as from a command line")
+        << QStringList{u"--c=\"my shop.ini\""_s} << int(CommandLine::Action::Crawl) << u"my shop.ini"_s;
     QTest::newRow("help wins") << QStringList{u"--c=a.ini"_s, u"--help"_s} << int(CommandLine::Action::Help)
                                << QString();
     QTest::newRow("empty name") << QStringList{u"--c="_s} << int(CommandLine::Action::Error) << QString();
@@ -147,8 +147,8 @@ void TestEngineConfig::logTextCannotHoldThePhraseOrBreakLines_data()
     QTest::addColumn<QString>("safe");
     QTest::newRow("phrase") << u"Title: Crawl of project x 1 second."_s << u"Title: Crawl_of_project x 1 second."_s;
     QTest::newRow("other case") << u"cRAWL OF PROJECT"_s << u"cRAWL_OF_PROJECT"_s;
-    QTest::newRow("twice, overlapping words") << u"Crawl of project Crawl of project"_s
-                                              << u"Crawl_of_project Crawl_of_project"_s;
+    QTest::newRow("twice, overlapping words")
+        << u"Crawl of project Crawl of project"_s << u"Crawl_of_project Crawl_of_project"_s;
     QTest::newRow("line breaks") << u"a\r\nCrawl of project b"_s << u"a  Crawl_of_project b"_s;
     QTest::newRow("unicode line separator") << u"a\u2028b"_s << u"a b"_s;
     QTest::newRow("inside a longer word") << u"Crawl of projection"_s << u"Crawl_of_projection"_s;

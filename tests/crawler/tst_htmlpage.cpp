@@ -65,8 +65,8 @@ void TestHtmlPage::extractsLinksWithKindsAndTexts()
     // The text says what the link is where it has no content: the rel of a <link>, an image's alt.
     const QStringList expected = {
         u"2 link s.css [stylesheet]"_s, u"0 a a.html [First link]"_s, u"0 a n.html [outer]"_s,
-        u"0 a m.html [nested]"_s,       u"0 a p.html [Picture]"_s,     u"2 img i.png [Picture]"_s,
-        u"0 area area.html [x]"_s,      u"1 iframe if.html []"_s,      u"2 script j.js []"_s,
+        u"0 a m.html [nested]"_s,       u"0 a p.html [Picture]"_s,    u"2 img i.png [Picture]"_s,
+        u"0 area area.html [x]"_s,      u"1 iframe if.html []"_s,     u"2 script j.js []"_s,
     };
     QCOMPARE(found, expected);
 
@@ -87,8 +87,9 @@ void TestHtmlPage::robotsDirectives_data()
     QTest::newRow("none") << QByteArray("<meta name=\"robots\" content=\"none\">") << true << true;
     QTest::newRow("own name") << QByteArray("<meta name=\"kestrow\" content=\"nofollow\">") << false << true;
     QTest::newRow("other bot") << QByteArray("<meta name=\"otherbot\" content=\"noindex\">") << false << false;
-    QTest::newRow("merged") << QByteArray("<meta name=\"robots\" content=\"noindex\"><meta name=\"robots\" content=\"nofollow\">")
-                            << true << true;
+    QTest::newRow("merged")
+        << QByteArray("<meta name=\"robots\" content=\"noindex\"><meta name=\"robots\" content=\"nofollow\">") << true
+        << true;
 }
 
 void TestHtmlPage::robotsDirectives()
@@ -127,7 +128,8 @@ void TestHtmlPage::decodesDeclaredCharsets()
 {
     const QByteArray latin1 = "<html><head><title>Caf\xe9</title></head></html>";
     QCOMPARE(parseHtmlPage(latin1, "ISO-8859-1", "").title, QString::fromUtf8("Caf\xc3\xa9"));
-    const QByteArray declared = "<html><head><meta charset=\"windows-1252\"><title>\x93Quoted\x94</title></head></html>";
+    const QByteArray declared =
+        "<html><head><meta charset=\"windows-1252\"><title>\x93Quoted\x94</title></head></html>";
     QCOMPARE(parseHtmlPage(declared, {}, "").title, QString::fromUtf8("\xe2\x80\x9cQuoted\xe2\x80\x9d"));
     const QByteArray utf8 = "<html><head><title>Caf\xc3\xa9</title></head></html>";
     QCOMPARE(parseHtmlPage(utf8, {}, "").title, QString::fromUtf8("Caf\xc3\xa9"));
@@ -135,7 +137,8 @@ void TestHtmlPage::decodesDeclaredCharsets()
     const QByteArray utf16Declared = "<meta charset=\"utf-16\"><title>Caf\xc3\xa9</title><a href=x.html>x</a>";
     QCOMPARE(parseHtmlPage(utf16Declared, {}, "").title, QString::fromUtf8("Caf\xc3\xa9"));
     QCOMPARE(linksOf(parseHtmlPage(utf16Declared, {}, "")), QStringList{u"0 x.html"_s});
-    const QByteArray utf16 = QByteArray("\xff\xfe") + QByteArray::fromRawData(reinterpret_cast<const char*>(u"<a href=y>"), 20);
+    const QByteArray utf16 =
+        QByteArray("\xff\xfe") + QByteArray::fromRawData(reinterpret_cast<const char*>(u"<a href=y>"), 20);
     QCOMPARE(linksOf(parseHtmlPage(utf16, "iso-8859-1", "")), QStringList{u"0 y"_s});
 }
 
@@ -179,7 +182,8 @@ void TestHtmlPage::readsAsTheTokenizer_data()
     row("NUL starts another attribute's name", QByteArray("<a \0href=x>x</a><img alt=y \0src=z><img src=w>", 45),
         {u"2 w"_s});
     row("comment", "<!-- <a href=c> --><a href=d>", {u"0 d"_s});
-    row("comment ended at once", "<!--><a href=e><!---><a href=f><!-- x --!><a href=g>", {u"0 e"_s, u"0 f"_s, u"0 g"_s});
+    row("comment ended at once", "<!--><a href=e><!---><a href=f><!-- x --!><a href=g>",
+        {u"0 e"_s, u"0 f"_s, u"0 g"_s});
     row("comment never ended", "<a href=h><!-- <a href=i>", {u"0 h"_s});
     row("bogus comment and doctype", "<!DOCTYPE html><?php echo '<a href=p>'; ?><a href=q><![CDATA[<a href=r>]]>",
         {u"0 q"_s});
@@ -222,12 +226,13 @@ void TestHtmlPage::visibleText_data()
     QTest::newRow("head, scripts, styles left out")
         << QByteArray("<head><title>T</title><style>p{}</style></head><body><script>x()</script>Hello</body>")
         << u"Hello"_s;
-    QTest::newRow("inline runs on, blocks apart") << QByteArray("<p>gir<b>affe</b></p><p>zebra</p>") << u"giraffe zebra"_s;
+    QTest::newRow("inline runs on, blocks apart")
+        << QByteArray("<p>gir<b>affe</b></p><p>zebra</p>") << u"giraffe zebra"_s;
     QTest::newRow("images by their alt text") << QByteArray("a<img alt=\"big cat\">b") << u"a big cat b"_s;
     QTest::newRow("noscript and template left out")
         << QByteArray("<noscript>no</noscript><template><p>t</p></template>yes &amp; &lt;ok&gt;") << u"yes & <ok>"_s;
-    QTest::newRow("textarea kept, NUL dropped") << QByteArray("<textarea>a &lt;b&gt; &notit;</textarea>c") + '\0' + "d"
-                                                << u"a <b> \u00acit; cd"_s;
+    QTest::newRow("textarea kept, NUL dropped")
+        << QByteArray("<textarea>a &lt;b&gt; &notit;</textarea>c") + '\0' + "d" << u"a <b> \u00acit; cd"_s;
 }
 
 void TestHtmlPage::visibleText()

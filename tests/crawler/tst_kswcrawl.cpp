@@ -48,7 +48,7 @@ void TestKswCrawl::categoriesOfLinks()
     const QByteArray tlsUrl = "https://127.0.0.1:" + QByteArray::number(site.port()) + "/tls";
 
     site.page("/", linksPage({"/ok", "/moved", "/gone", "/error", "/busy", "/busier", "/silent", "/huge", "/loop-a",
-                          "/skip-me", "/to-ftp", closedUrl, tlsUrl}) +
+                              "/skip-me", "/to-ftp", closedUrl, tlsUrl}) +
                        "<img src=\"/head-refused\" alt=\"checked with HEAD, then GET\">");
     site.page("/ok", "<title>OK</title>");
     site.route("/moved", SiteResponse::redirect("/ok"));
@@ -59,8 +59,8 @@ void TestKswCrawl::categoriesOfLinks()
     SiteResponse silent;
     silent.neverAnswer = true;
     site.route("/silent", silent);
-    site.page("/huge", "<title>Huge</title><a href=\"/early\">e</a>" + QByteArray(200 * 1024, ' ') +
-                           "<a href=\"/late\">l</a>");
+    site.page("/huge",
+              "<title>Huge</title><a href=\"/early\">e</a>" + QByteArray(200 * 1024, ' ') + "<a href=\"/late\">l</a>");
     site.page("/early", "<title>Early</title>");
     site.page("/late", "<title>Late</title>");
     site.route("/loop-a", SiteResponse::redirect("/loop-b", 302));
@@ -159,7 +159,8 @@ void TestKswCrawl::siteOnAnIpv6Literal()
     if (!site.listen(QHostAddress::LocalHostIPv6))
         QSKIP("this machine has no IPv6 loopback");
     const QByteArray absolute = site.url(u"/b"_s).toLatin1();
-    site.route("/robots.txt", SiteResponse::html("User-agent: *\nDisallow: /private\n").header("Content-Type", "text/plain"));
+    site.route("/robots.txt",
+               SiteResponse::html("User-agent: *\nDisallow: /private\n").header("Content-Type", "text/plain"));
     site.page("/", linksPage({"/a", absolute, "/private"}));
     site.page("/a", "<title>A</title>");
     site.page("/b", "<title>B</title>");
@@ -237,12 +238,13 @@ void TestKswCrawl::robotsTxtDecidesWhatIsFetched_data()
     QTest::addColumn<QString>("rule");
     QTest::addColumn<QByteArray>("location"); // of a robots.txt that redirects
     QTest::addColumn<QString>("note");        // how the log's line on robots.txt ends, when given
-    const QByteArray rules = "User-agent: *\nDisallow: /\n\nUser-agent: Kestrow\nDisallow: /private\nAllow: /private/open\n";
+    const QByteArray rules =
+        "User-agent: *\nDisallow: /\n\nUser-agent: Kestrow\nDisallow: /private\nAllow: /private/open\n";
     QTest::newRow("own group") << 200 << rules << true << u"excluded by robots.txt"_s << u"Disallow: /private"_s
                                << QByteArray() << QString();
     QTest::newRow("switched off") << 200 << rules << false << u"ok"_s << QString() << QByteArray() << QString();
-    QTest::newRow("404 allows all") << 404 << QByteArray("Disallow: /") << true << u"ok"_s << QString()
-                                    << QByteArray() << u"answered 404, taken as no robots.txt"_s;
+    QTest::newRow("404 allows all") << 404 << QByteArray("Disallow: /") << true << u"ok"_s << QString() << QByteArray()
+                                    << u"answered 404, taken as no robots.txt"_s;
     QTest::newRow("503 disallows all") << 503 << QByteArray() << true << u"excluded by robots.txt"_s
                                        << u"robots.txt answered 503: all disallowed"_s << QByteArray() << QString();
     // A robots.txt whose redirects cannot be followed is not there: it allows all, like a missing one.
@@ -251,12 +253,13 @@ void TestKswCrawl::robotsTxtDecidesWhatIsFetched_data()
                                        << QByteArray("file:///etc/passwd") << notFollowed;
     QTest::newRow("redirect to ftp:") << 302 << QByteArray() << true << u"ok"_s << QString()
                                       << QByteArray("ftp://127.0.0.1/robots.txt") << notFollowed;
-    QTest::newRow("redirect to javascript:") << 307 << QByteArray() << true << u"ok"_s << QString()
-                                             << QByteArray("javascript:alert(1)") << notFollowed;
-    QTest::newRow("redirect to no URL") << 301 << QByteArray() << true << u"ok"_s << QString()
-                                        << QByteArray("http://") << notFollowed;
-    QTest::newRow("more than five redirects") << 301 << QByteArray() << true << u"ok"_s << QString()
-                                              << QByteArray("/loop") << u"more than 5 redirects, taken as no robots.txt"_s;
+    QTest::newRow("redirect to javascript:")
+        << 307 << QByteArray() << true << u"ok"_s << QString() << QByteArray("javascript:alert(1)") << notFollowed;
+    QTest::newRow("redirect to no URL") << 301 << QByteArray() << true << u"ok"_s << QString() << QByteArray("http://")
+                                        << notFollowed;
+    QTest::newRow("more than five redirects")
+        << 301 << QByteArray() << true << u"ok"_s << QString() << QByteArray("/loop")
+        << u"more than 5 redirects, taken as no robots.txt"_s;
 }
 
 void TestKswCrawl::robotsTxtDecidesWhatIsFetched()
@@ -334,9 +337,10 @@ void TestKswCrawl::robotsMetaTagsAndHeaders()
     SiteServer site;
     QVERIFY(site.listen());
     site.page("/", linksPage({"/tagged"}));
-    SiteResponse tagged = SiteResponse::html("<html><head><title>Tagged page</title>" +
-                                             (meta.isEmpty() ? QByteArray() : "<meta name=\"robots\" content=\"" + meta + "\">") +
-                                             "</head><body><a href=\"/beyond\">beyond</a></body></html>");
+    SiteResponse tagged =
+        SiteResponse::html("<html><head><title>Tagged page</title>" +
+                           (meta.isEmpty() ? QByteArray() : "<meta name=\"robots\" content=\"" + meta + "\">") +
+                           "</head><body><a href=\"/beyond\">beyond</a></body></html>");
     if (!header.isEmpty())
         tagged.header("X-Robots-Tag", header);
     site.route("/tagged", tagged);
@@ -395,7 +399,8 @@ void TestKswCrawl::reportShowsWhatToFixAndEscapesTheSite()
     site.page("/", "<html><head><title>Acme | Home</title></head><body>"
                    "<a href=\"/about\">=1+1</a><a href=\"/frames\">Frames</a>"
                    "<a href=\"/missing?x=<b>\">The &lt;missing&gt; page</a></body></html>");
-    site.page("/about", "<title>Acme | About &lt;script&gt;alert(1)&lt;/script&gt;</title><a href=\"/missing\">again</a>");
+    site.page("/about",
+              "<title>Acme | About &lt;script&gt;alert(1)&lt;/script&gt;</title><a href=\"/missing\">again</a>");
     site.page("/frames", "<frameset><frame src=\"/framed\"></frameset>");
     site.page("/framed", "<title>Framed</title>");
     EngineHarness harness;
@@ -424,8 +429,8 @@ void TestKswCrawl::reportShowsWhatToFixAndEscapesTheSite()
     const QList<QStringList> rows = harness.linkRows();
     QCOMPARE(rows.size(), 5);
     QCOMPARE(harness.linkRow(site.url(u"/about"_s)).at(5), u"'=1+1"_s);
-    QCOMPARE(harness.linkRow(missing), (QStringList{site.url(u"/"_s), missing, u"404"_s, u"broken"_s,
-                                                     u"HTTP 404"_s, u"The <missing> page"_s}));
+    QCOMPARE(harness.linkRow(missing),
+             (QStringList{site.url(u"/"_s), missing, u"404"_s, u"broken"_s, u"HTTP 404"_s, u"The <missing> page"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestKswCrawl)

@@ -100,26 +100,30 @@ void TestKswHtmlHelp::copiesAndProjectFiles()
     QFETCH(QString, displayType);
     SiteServer site;
     QVERIFY(site.listen());
-    site.page("/", "<html><head><title>Acme | Home</title><link rel=\"stylesheet\" href=\"/css/site.css\" "
-                   "integrity=\"sha384-x\"></head><body><img src=\"/img/logo.png\" srcset=\"/img/big.png 2x\" alt=\"Logo\">"
-                   "<a href=\"/docs/\">Docs</a> <a href=\"/old\">Old docs</a> <a href=\"/docs/guide/step.html#s2\">Step</a>"
-                   "<a href=\"/tips.html\">Tips</a> <a href=\"/hidden.html\">Hidden</a> <a href=\"/frames.html\">Frames</a>"
-                   "<a href=\"http://127.0.0.1:1/ext?a=1&amp;b=2\">ext</a> <a href=\"#top\">top</a></body></html>");
-    site.page("/docs/", "<title>Acme | Docs</title><base href=\"/docs/\"><a href=\"../\">Home</a><img src=\"../img/bg.png\">");
+    site.page("/",
+              "<html><head><title>Acme | Home</title><link rel=\"stylesheet\" href=\"/css/site.css\" "
+              "integrity=\"sha384-x\"></head><body><img src=\"/img/logo.png\" srcset=\"/img/big.png 2x\" alt=\"Logo\">"
+              "<a href=\"/docs/\">Docs</a> <a href=\"/old\">Old docs</a> <a href=\"/docs/guide/step.html#s2\">Step</a>"
+              "<a href=\"/tips.html\">Tips</a> <a href=\"/hidden.html\">Hidden</a> <a href=\"/frames.html\">Frames</a>"
+              "<a href=\"http://127.0.0.1:1/ext?a=1&amp;b=2\">ext</a> <a href=\"#top\">top</a></body></html>");
+    site.page("/docs/",
+              "<title>Acme | Docs</title><base href=\"/docs/\"><a href=\"../\">Home</a><img src=\"../img/bg.png\">");
     site.route("/old", SiteResponse::redirect("/docs/"));
     site.page("/docs/guide/step.html", "<title>Acme | Step</title><p id=\"s2\">Step two</p>");
     site.page("/tips.html", "<title>Acme | Tools &amp; &lt;Tips&gt; \"Q\" Caf\xc3\xa9 \xe2\x98\x83</title>");
     site.page("/hidden.html", "<meta name=\"robots\" content=\"noindex\"><title>Acme | Hidden</title>");
     site.page("/frames.html", "<title>Acme | Frames</title><frameset><frame src=\"/framed.html\"></frameset>");
     site.page("/framed.html", "<title>Acme | Framed</title><img src=\"/img/logo.png\" alt=\"\">");
-    site.route("/css/site.css", typed("text/css", "body { background: url(../img/bg.png) }\n"
-                                                  "/* url(commented.png) */ h1 { background: url('/img/missing.png') }"));
+    site.route("/css/site.css",
+               typed("text/css", "body { background: url(../img/bg.png) }\n"
+                                 "/* url(commented.png) */ h1 { background: url('/img/missing.png') }"));
     site.route("/img/logo.png", typed("image/png", "\x89PNG logo"));
     site.route("/img/bg.png", typed("image/png", "\x89PNG background"));
     EngineHarness harness;
     harness.settings.StartURL = site.url(u"/"_s);
     harness.settings.HTMLHelpOutput = true;
-    harness.settings.HTMLHelpDisplayType.selected = int(harness.settings.HTMLHelpDisplayType.entries.indexOf(displayType));
+    harness.settings.HTMLHelpDisplayType.selected =
+        int(harness.settings.HTMLHelpDisplayType.entries.indexOf(displayType));
     harness.settings.TOCPrefix = u"Acme |"_s;
     harness.writeProject();
 
@@ -164,9 +168,9 @@ void TestKswHtmlHelp::copiesAndProjectFiles()
         QVERIFY2(!name.isEmpty(), qPrintable(present.join(u", ")));
     const QString homeCopy = readText(harness.path(ReportFolder + u"site/"_s + home));
     for (const QString& expected : QStringList{
-             u"href=\""_s + docs + u"\">Docs"_s, u"href=\""_s + docs + u"\">Old docs"_s, u"href=\""_s + step + u"#s2\""_s,
-          u"<link rel=\"stylesheet\" href=\""_s + css + u'"', u"<img src=\""_s + logo + u'"',
-          u"href=\"http://127.0.0.1:1/ext?a=1&amp;b=2\""_s, u"href=\"#top\""_s})
+             u"href=\""_s + docs + u"\">Docs"_s, u"href=\""_s + docs + u"\">Old docs"_s,
+             u"href=\""_s + step + u"#s2\""_s, u"<link rel=\"stylesheet\" href=\""_s + css + u'"',
+             u"<img src=\""_s + logo + u'"', u"href=\"http://127.0.0.1:1/ext?a=1&amp;b=2\""_s, u"href=\"#top\""_s})
         QVERIFY2(homeCopy.contains(expected), qPrintable(expected + u"\n" + homeCopy));
     QVERIFY(!homeCopy.contains(u"srcset"_s) && !homeCopy.contains(u"integrity"_s));
     const QString docsCopy = readText(harness.path(ReportFolder + u"site/"_s + docs));
@@ -194,9 +198,16 @@ void TestKswHtmlHelp::copiesStayInTheReportFolder()
     QVERIFY(site.listen());
     const QByteArray longName = '/' + QByteArray(300, 'L') + ".html";
     const QList<QByteArray> hostile = {
-        "/..%2F..%2F..%2Fescape.html", "/..%5C..%5Cwin.html", "/a/%2e%2e/%2e%2e/%2e%2e/up.html", longName,
-        "/CON",                        "/Page.html",          "/page.html",                      "/sp%20ace%22q%22%3C%3E.html",
-        "/q.html?x=../../evil",        "/nul.",
+        "/..%2F..%2F..%2Fescape.html",
+        "/..%5C..%5Cwin.html",
+        "/a/%2e%2e/%2e%2e/%2e%2e/up.html",
+        longName,
+        "/CON",
+        "/Page.html",
+        "/page.html",
+        "/sp%20ace%22q%22%3C%3E.html",
+        "/q.html?x=../../evil",
+        "/nul.",
     };
     QByteArray home = "<title>Home</title><img src=\"/../../../img/x.png\" alt=\"\">";
     for (const QByteArray& target : hostile)
@@ -247,8 +258,9 @@ void TestKswHtmlHelp::copiesStayInTheReportFolder()
     QVERIFY2(pagesServed.size() >= hostile.size(), qPrintable(pagesServed.join(u' ')));
     QCOMPARE(copies.size(), qsizetype(pagesServed.size()));
     // The engine's scratch files are gone; only the run's record for the next run stays.
-    QCOMPARE(QDir(harness.path(u"InformationStores"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{u"site.last-run.json"_s});
+    QCOMPARE(
+        QDir(harness.path(u"InformationStores"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{u"site.last-run.json"_s});
     for (const QString& escaped : {u"escape.html"_s, u"win.html"_s, u"up.html"_s})
         QVERIFY(!QFile::exists(harness.path(u"../"_s + escaped)) && !QFile::exists(harness.path(escaped)));
 }
@@ -260,9 +272,10 @@ void TestKswHtmlHelp::compilerRun_data()
     QTest::addColumn<bool>("built");
     QTest::addColumn<QString>("said");
     QTest::newRow("builds, exit 0") << u"fake"_s << u"build"_s << true << u"The compiled HTML Help file was built"_s;
-    QTest::newRow("builds, exit 1 as hhc.exe") << u"fake"_s << u"build-exit1"_s << true
-                                              << u"The compiled HTML Help file was built"_s;
-    QTest::newRow("builds slowly") << u"fake"_s << u"build-slow"_s << true << u"The compiled HTML Help file was built"_s;
+    QTest::newRow("builds, exit 1 as hhc.exe")
+        << u"fake"_s << u"build-exit1"_s << true << u"The compiled HTML Help file was built"_s;
+    QTest::newRow("builds slowly") << u"fake"_s << u"build-slow"_s << true
+                                   << u"The compiled HTML Help file was built"_s;
     QTest::newRow("fails") << u"fake"_s << u"fail"_s << false << u"ended with exit status 3 and wrote no site.chm"_s;
     QTest::newRow("missing") << u"missing"_s << QString() << false << u"No HTML Help compiler was run"_s;
     QTest::newRow("chmcmd") << u"chmcmd"_s << QString() << true << u"The compiled HTML Help file was built"_s;

@@ -62,7 +62,8 @@ QList<TargetRow> targetRows(const QString& html)
     const QRegularExpression href(u"<a href=\"([^\"]*)\">"_s);
     const QRegularExpression linkedFrom(u"linked from (\\d+) pages?"_s);
     const QRegularExpression pageItem(u"<li><a href=\"([^\"]*)\">"_s);
-    const QRegularExpression anchorTarget(u"<td class=\"u\"><a href=\"[^\"]*\">[^<]*</a><span class=\"d\">(#[^<]*)</span>"_s);
+    const QRegularExpression anchorTarget(
+        u"<td class=\"u\"><a href=\"[^\"]*\">[^<]*</a><span class=\"d\">(#[^<]*)</span>"_s);
     const QStringList chunks = html.split(u"<tr data-o=\""_s);
     for (const QString& chunk : chunks.mid(1)) {
         TargetRow row;
@@ -126,14 +127,16 @@ void TestKswReport::brokenLinksByTarget()
             expected[QString::fromLatin1(externalGone)] << site.url(QString::fromLatin1(page));
         }
         if (i % 3 == 0) {
-            targets << "/r1" << "/m1";
+            targets << "/r1"
+                    << "/m1";
             expected[site.url(u"/r1"_s)] << site.url(QString::fromLatin1(page));
         }
         if (i == 6)
             targets << unreachable;
         // Links to anchors of a page that is there: one it has, one it lacks.
         if (i % 2 == 0) {
-            targets << "/p1#present" << "/p1#nowhere";
+            targets << "/p1#present"
+                    << "/p1#nowhere";
             expected[site.url(u"/p1#nowhere"_s)] << site.url(QString::fromLatin1(page));
         }
         QByteArray extra;
@@ -254,17 +257,20 @@ void TestKswReport::newAndFixedSinceTheLastRun()
     site.route("/c", SiteResponse::html("gone", 404));
     QCOMPARE(harness.run().exitCode, 0);
     const QString report = harness.report(EngineContract::reportMainPage());
-    QVERIFY2(contentsBlock(report).contains(u"Since the last run: 2 newly broken, 3 fixed"_s), qPrintable(contentsBlock(report)));
+    QVERIFY2(contentsBlock(report).contains(u"Since the last run: 2 newly broken, 3 fixed"_s),
+             qPrintable(contentsBlock(report)));
     for (const TargetRow& row : targetRows(section(report, u"broken-internal"_s)))
-        QCOMPARE(row.html.contains(u"new since the last run"_s), row.target == site.url(u"/c"_s) || row.target.endsWith(u"#y"_s));
+        QCOMPARE(row.html.contains(u"new since the last run"_s),
+                 row.target == site.url(u"/c"_s) || row.target.endsWith(u"#y"_s));
     QStringList changes;
     for (const TargetRow& row : targetRows(section(report, u"since-last-run"_s))) {
         const QString change = row.html.contains(u"class=\"fixed\""_s) ? u"fixed "_s : u"new "_s;
         changes << change + row.target + u' ' + row.outcome;
     }
-    QCOMPARE(changes, (QStringList{u"new "_s + site.url(u"/c broken"_s), u"new "_s + site.url(u"/ok#y missing anchor"_s),
-                                   u"fixed "_s + site.url(u"/a ok"_s), u"fixed "_s + site.url(u"/d no longer linked"_s),
-                                   u"fixed "_s + site.url(u"/ok#x ok"_s)}));
+    QCOMPARE(changes,
+             (QStringList{u"new "_s + site.url(u"/c broken"_s), u"new "_s + site.url(u"/ok#y missing anchor"_s),
+                          u"fixed "_s + site.url(u"/a ok"_s), u"fixed "_s + site.url(u"/d no longer linked"_s),
+                          u"fixed "_s + site.url(u"/ok#x ok"_s)}));
 
     // Nothing changed: nothing new, nothing fixed; nor when anchors are not looked for.
     for (const QStringList& arguments : {QStringList{}, QStringList{u"--no-fragment-check"_s}}) {
@@ -332,11 +338,14 @@ void TestKswReport::jsonAndSitemapMatchTheLinkList()
     QVERIFY(site.listen());
     // Hostile texts: control characters, markup, a huge link text, a URL with a control character.
     const QByteArray huge(20'000, 'W');
-    site.route("/robots.txt", SiteResponse::html("User-agent: *\nDisallow: /private\n").header("Content-Type", "text/plain"));
+    site.route("/robots.txt",
+               SiteResponse::html("User-agent: *\nDisallow: /private\n").header("Content-Type", "text/plain"));
     site.page("/", "<title>Home\x01</title><a href=\"/a\">A \x01\x02 &#1; </script> ]]></a><a href=\"/m1\">moved</a>"
-                   "<a href=\"/hidden\">hidden</a><a href=\"/private\">private</a><a href=\"/gone\">" + huge + "</a>"
-                   "<a href=\"/x%01y\">control</a><a href=\"/raw\x01\x7f\">raw control</a>"
-                   "<img src=\"/file.bin\" alt=\"binary\">");
+                   "<a href=\"/hidden\">hidden</a><a href=\"/private\">private</a><a href=\"/gone\">" +
+                       huge +
+                       "</a>"
+                       "<a href=\"/x%01y\">control</a><a href=\"/raw\x01\x7f\">raw control</a>"
+                       "<img src=\"/file.bin\" alt=\"binary\">");
     site.page("/a", "<title>A</title>");
     site.page("/hidden", "<meta name=\"robots\" content=\"noindex\"><title>Hidden</title>");
     site.route("/m1", SiteResponse::redirect("/m2", 301));
@@ -360,7 +369,8 @@ void TestKswReport::jsonAndSitemapMatchTheLinkList()
     QJsonObject movedRow;
     for (qsizetype i = 0; i < csv.size(); ++i) {
         const QJsonObject row = links.at(i).toObject();
-        const QString status = row.value(u"status"_s).isNull() ? QString() : QString::number(row.value(u"status"_s).toInt());
+        const QString status =
+            row.value(u"status"_s).isNull() ? QString() : QString::number(row.value(u"status"_s).toInt());
         QCOMPARE((QStringList{row.value(u"source"_s).toString(), row.value(u"target"_s).toString(), status,
                               row.value(u"category"_s).toString(), row.value(u"detail"_s).toString(),
                               row.value(u"text"_s).toString()}),

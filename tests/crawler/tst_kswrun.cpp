@@ -44,10 +44,10 @@ void TestKswRun::commandLineWithoutCrawl_data()
     QTest::newRow("no project") << QStringList{} << 1 << u"no project file given"_s;
     QTest::newRow("unknown option") << QStringList{u"--c=a.ini"_s, u"--fast"_s} << 1 << u"unknown option"_s;
     QTest::newRow("bad number") << QStringList{u"--c=a.ini"_s, u"--timeout=0"_s} << 1 << u"--timeout takes"_s;
-    QTest::newRow("help names the options for CI") << QStringList{u"--help"_s} << 0
-                                                   << u"--fail-on-broken            end with exit status 6"_s;
-    QTest::newRow("JUnit without a file") << QStringList{u"--c=a.ini"_s, u"--junit"_s} << 1
-                                          << u"--junit needs a value: --junit=<file>"_s;
+    QTest::newRow("help names the options for CI")
+        << QStringList{u"--help"_s} << 0 << u"--fail-on-broken            end with exit status 6"_s;
+    QTest::newRow("JUnit without a file")
+        << QStringList{u"--c=a.ini"_s, u"--junit"_s} << 1 << u"--junit needs a value: --junit=<file>"_s;
     QTest::newRow("switch with a value") << QStringList{u"--c=a.ini"_s, u"--quiet=yes"_s} << 1
                                          << u"--quiet takes no value"_s;
 }
@@ -138,8 +138,8 @@ void TestKswRun::failureSaysWhyWithoutSummary_data()
                                            << u"[LogFileDir] = ..\\Logs is refused"_s;
     QTest::newRow("not http") << u"/"_s << u"[StartURL] = http"_s << u"[StartURL] = ftp"_s << 2
                               << u"is not an http or https address"_s;
-    QTest::newRow("start outside the base") << u"/"_s << u"[BaseURL] = "_s << u"[BaseURL] = {site}/docs/"_s << 2
-                                            << u"lies outside the BaseURL"_s;
+    QTest::newRow("start outside the base")
+        << u"/"_s << u"[BaseURL] = "_s << u"[BaseURL] = {site}/docs/"_s << 2 << u"lies outside the BaseURL"_s;
     QTest::newRow("start redirects out of the base")
         << u"/docs/"_s << u"[BaseURL] = "_s << u"[BaseURL] = {site}/docs/"_s << 4
         << u"the start URL redirects to {site}/elsewhere/, outside the Base URL"_s;
@@ -325,10 +325,13 @@ void TestKswRun::junitFileAndExitStatus()
     const QByteArray unreachable = refusedUrl(u"/x"_s).toLatin1();
     QVERIFY(!unreachable.isEmpty());
     const QByteArray external = other.url(u"/gone"_s).toLatin1();
-    site.page("/", "<a href=\"/a\">a</a><a href=\"/gone\">gone</a><a href=\"" + external + "\">external</a>"
-                   "<a href=\"" + unreachable + "\">unreachable</a>");
-    site.page("/a", "<h2 id=\"here\">A</h2><a href=\"/gone\">gone</a><a href=\"/\">home</a><a href=\"/a#here\">here</a>" +
-                        QByteArray(missingAnchor ? "<a href=\"/a#nowhere\">nowhere</a>" : ""));
+    site.page("/", "<a href=\"/a\">a</a><a href=\"/gone\">gone</a><a href=\"" + external +
+                       "\">external</a>"
+                       "<a href=\"" +
+                       unreachable + "\">unreachable</a>");
+    site.page("/a",
+              "<h2 id=\"here\">A</h2><a href=\"/gone\">gone</a><a href=\"/\">home</a><a href=\"/a#here\">here</a>" +
+                  QByteArray(missingAnchor ? "<a href=\"/a#nowhere\">nowhere</a>" : ""));
     if (!internalBroken)
         site.page("/gone", "<title>Here</title>");
     EngineHarness harness;

@@ -50,9 +50,9 @@ QJsonArray indexEntries(const EngineHarness& harness)
 // The results list of the search page, as Chromium leaves it after searching for query: "<href> <title>" each.
 QStringList browserResults(const QString& chromium, const QString& page, const QString& query, QString* failure)
 {
-    const QString dom = browserDom(chromium, QUrl::fromLocalFile(page).toString() + u"#q="_s +
-                                                 QString::fromLatin1(QUrl::toPercentEncoding(query)),
-                                   failure);
+    const QString dom = browserDom(
+        chromium, QUrl::fromLocalFile(page).toString() + u"#q="_s + QString::fromLatin1(QUrl::toPercentEncoding(query)),
+        failure);
     if (dom.isEmpty())
         return {};
     const QRegularExpression list(u"<ol id=\"results\">(.*?)</ol>"_s, QRegularExpression::DotMatchesEverythingOption);

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QTimeZone>
 
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -75,8 +74,10 @@ void TestKswVerdicts::initTestCase()
         "<html><head><title>Just a moment...</title></head><body>"
         "<script src=\"/cdn-cgi/challenge-platform/h/g/orchestrate/chl_page/v1\"></script></body></html>";
     // robots.txt is busy at first: the crawl waits and asks again before it fetches anything else.
-    m_site.routeSequence("/robots.txt", {busy(429, "1"), SiteResponse::html("User-agent: *\nDisallow: /private\n")
-                                                          .header("Content-Type", "text/plain")});
+    m_site.routeSequence(
+        "/robots.txt",
+        {busy(429, "1"),
+         SiteResponse::html("User-agent: *\nDisallow: /private\n").header("Content-Type", "text/plain")});
     m_site.page("/", linksPage(rowLinks) + "<img src=\"/cf-image\" alt=\"challenged image\">");
     m_site.routeSequence("/wait-seconds", {busy(429, "1"), SiteResponse::html("<title>OK</title>")});
     m_site.routeSequence("/wait-date", {busy(429, httpDate(QDateTime::currentDateTimeUtc().addSecs(1))),
@@ -285,8 +286,9 @@ void TestKswVerdicts::bytesLeftOnAConnectionDecideNoOtherLink_data()
 }
 
 // The answer to /spoiler is followed by a whole answer that no request asked for. Its headers fill
-// the fetcher's receive buffer exactly (ReceiveBufferBytes), so it reads no further than the announced body (none after HEAD) and leaves the extra bytes on the kept-alive
-// connection, every time: a request sent on it would read them as its answer.
+// the fetcher's receive buffer exactly (ReceiveBufferBytes), so it reads no further than the announced body (none after
+// HEAD) and leaves the extra bytes on the kept-alive connection, every time: a request sent on it would read them as
+// its answer.
 void TestKswVerdicts::bytesLeftOnAConnectionDecideNoOtherLink()
 {
     QFETCH(QByteArray, start);

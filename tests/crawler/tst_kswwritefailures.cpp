@@ -103,7 +103,8 @@ void TestKswWriteFailures::fillingDiskEndsTheCrawl()
     if (!tmpfs)
         limitFileSize(harness, 64 * 1024);
     harness.settings.StartURL = site.url(u"/"_s);
-    harness.writeProject(verbose ? QList<QPair<QString, QString>>{} : QList<QPair<QString, QString>>{{u"[Verbose] = yes"_s, u"[Verbose] = no"_s}});
+    harness.writeProject(verbose ? QList<QPair<QString, QString>>{}
+                                 : QList<QPair<QString, QString>>{{u"[Verbose] = yes"_s, u"[Verbose] = no"_s}});
 
     const EngineHarness::Result result = harness.run();
     QCOMPARE(result.exitCode, 3);
@@ -175,7 +176,8 @@ void TestKswWriteFailures::copyThatCannotBeWrittenEndsTheCrawl()
     SiteServer site;
     QVERIFY(site.listen());
     const bool page = type == "text/html";
-    site.page("/", page ? "<title>Home</title><a href=\"/big\">big</a>" : "<title>Home</title><img src=\"/big\" alt=\"\">");
+    site.page("/",
+              page ? "<title>Home</title><a href=\"/big\">big</a>" : "<title>Home</title><img src=\"/big\" alt=\"\">");
     SiteResponse big;
     big.body = (page ? QByteArray("<title>Big</title>") : QByteArray()) + QByteArray(200 * 1024, 'x');
     big.header("Content-Type", type);

@@ -52,7 +52,8 @@ void TestLocalCopies::copyNames_data()
                                     << u"a-b-c-7.png"_s;
     QTest::newRow("reserved device name") << QByteArray("http://h/CON") << int(CopyType::Page) << u"con-7.htm"_s;
     QTest::newRow("only dots") << QByteArray("http://h/...") << int(CopyType::StyleSheet) << u"index-7.css"_s;
-    QTest::newRow("not ASCII") << QByteArray("http://h/%C3%BCber-caf%C3%A9") << int(CopyType::Page) << u"ber-caf-7.htm"_s;
+    QTest::newRow("not ASCII") << QByteArray("http://h/%C3%BCber-caf%C3%A9") << int(CopyType::Page)
+                               << u"ber-caf-7.htm"_s;
     QTest::newRow("very long") << "http://h/" + QByteArray(500, 'x') + ".html" << int(CopyType::Page)
                                << QString(40, u'x') + u"-7.htm"_s;
 }
@@ -70,26 +71,34 @@ void TestLocalCopies::pageLinks_data()
 {
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QByteArray>("copy");
-    QTest::newRow("quoted, unquoted, single") << QByteArray("<a href=\"a.html\">x</a><a href=b.html>y</a><img src='c.png'>")
-                                              << QByteArray("<a href=\"&lt;a.html&gt;\">x</a><a href=\"&lt;b.html&gt;\">y</a>"
-                                                            "<img src=\"&lt;c.png&gt;\">");
+    QTest::newRow("quoted, unquoted, single")
+        << QByteArray("<a href=\"a.html\">x</a><a href=b.html>y</a><img src='c.png'>")
+        << QByteArray("<a href=\"&lt;a.html&gt;\">x</a><a href=\"&lt;b.html&gt;\">y</a>"
+                      "<img src=\"&lt;c.png&gt;\">");
     QTest::newRow("references decoded") << QByteArray("<a HREF=\"p?a=1&amp;b=&quot;2\">x</a>")
                                         << QByteArray("<a HREF=\"&lt;p?a=1&amp;b=&quot;2&gt;\">x</a>");
     QTest::newRow("base taken out, links read against it")
         << QByteArray("<head><base href=\"/root/\"></head><a href=\"x\">x</a>")
         << QByteArray("<head><base ></head><a href=\"/root/|&lt;x&gt;\">x</a>");
-    QTest::newRow("attributes that load elsewhere") << QByteArray("<img src=a.png srcset=\"b.png 2x\" crossorigin><script src=s.js integrity=\"sha-1\"></script>")
-                                                    << QByteArray("<img src=\"&lt;a.png&gt;\"  ><script src=\"&lt;s.js&gt;\" ></script>");
-    QTest::newRow("declared character sets") << QByteArray("<meta charset=\"iso-8859-1\"><meta http-equiv=Content-Type content=\"text/html; charset=latin1\">")
-                                             << QByteArray("<meta charset=\"utf-8\"><meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">");
+    QTest::newRow("attributes that load elsewhere")
+        << QByteArray("<img src=a.png srcset=\"b.png 2x\" crossorigin><script src=s.js integrity=\"sha-1\"></script>")
+        << QByteArray("<img src=\"&lt;a.png&gt;\"  ><script src=\"&lt;s.js&gt;\" ></script>");
+    QTest::newRow("declared character sets")
+        << QByteArray(
+               "<meta charset=\"iso-8859-1\"><meta http-equiv=Content-Type content=\"text/html; charset=latin1\">")
+        << QByteArray("<meta charset=\"utf-8\"><meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">");
     QTest::newRow("frames") << QByteArray("<frameset><frame src=f.html></frameset>")
                             << QByteArray("<frameset><frame src=\"&lt;f.html&gt;\"></frameset>");
-    QTest::newRow("forms, old backgrounds") << QByteArray("<form action=/go></form><table><tr><td background=bg.gif></table>")
-                                            << QByteArray("<form action=\"&lt;/go&gt;\"></form><table><tr><td background=\"&lt;bg.gif&gt;\"></table>");
-    QTest::newRow("styles") << QByteArray("<style>p{background:url(a.png)}</style><p style=\"background:url('b.png')\">x</p>")
-                            << QByteArray("<style>p{background:url(\"<a.png>\")}</style><p style=\"background:url(&quot;&lt;b.png&gt;&quot;)\">x</p>");
-    QTest::newRow("text and empty links stay") << QByteArray("<p title=\"href=x\">href=\"y\"</p><a href>z</a><script>var s='<a href=q>';</script>")
-                                               << QByteArray("<p title=\"href=x\">href=\"y\"</p><a href>z</a><script>var s='<a href=q>';</script>");
+    QTest::newRow("forms, old backgrounds")
+        << QByteArray("<form action=/go></form><table><tr><td background=bg.gif></table>")
+        << QByteArray("<form action=\"&lt;/go&gt;\"></form><table><tr><td background=\"&lt;bg.gif&gt;\"></table>");
+    QTest::newRow("styles") << QByteArray(
+                                   "<style>p{background:url(a.png)}</style><p style=\"background:url('b.png')\">x</p>")
+                            << QByteArray("<style>p{background:url(\"<a.png>\")}</style><p "
+                                          "style=\"background:url(&quot;&lt;b.png&gt;&quot;)\">x</p>");
+    QTest::newRow("text and empty links stay")
+        << QByteArray("<p title=\"href=x\">href=\"y\"</p><a href>z</a><script>var s='<a href=q>';</script>")
+        << QByteArray("<p title=\"href=x\">href=\"y\"</p><a href>z</a><script>var s='<a href=q>';</script>");
 }
 
 void TestLocalCopies::pageLinks()
@@ -104,11 +113,13 @@ void TestLocalCopies::styleSheetLinks_data()
     QTest::addColumn<QByteArray>("sheet");
     QTest::addColumn<QByteArray>("copy");
     QTest::newRow("url forms") << QByteArray("a{b:url(x.png)} c{d:URL( 'y z.png' )} e{f:url(\"q\\\"t.png\")}")
-                               << QByteArray("a{b:url(\"<x.png>\")} c{d:url(\"<y z.png>\")} e{f:url(\"<q\\\"t.png>\")}");
+                               << QByteArray(
+                                      "a{b:url(\"<x.png>\")} c{d:url(\"<y z.png>\")} e{f:url(\"<q\\\"t.png>\")}");
     QTest::newRow("imports") << QByteArray("@import \"a.css\"; @import url(b.css) screen;")
                              << QByteArray("@import \"<a.css>\"; @import url(\"<b.css>\") screen;");
-    QTest::newRow("comments and strings stay") << QByteArray("/* url(a.png) */ p::after{content:\"url(b.png)\"} myurl(c)")
-                                               << QByteArray("/* url(a.png) */ p::after{content:\"url(b.png)\"} myurl(c)");
+    QTest::newRow("comments and strings stay")
+        << QByteArray("/* url(a.png) */ p::after{content:\"url(b.png)\"} myurl(c)")
+        << QByteArray("/* url(a.png) */ p::after{content:\"url(b.png)\"} myurl(c)");
     QTest::newRow("line break in a value") << QByteArray("a{b:url(\"x\")}") << QByteArray("a{b:url(\"<x>\")}");
 }
 
@@ -160,8 +171,8 @@ void TestLocalCopies::contentsNestingIsBounded()
 void TestLocalCopies::pageWordsAreLowerCaseAndDistinct()
 {
     const PageWords words = pageWords(u"Zebra ZEBRA zebra-striped Caf\u00e9 na\u0308ive 42nd \U00010400x"_s);
-    QCOMPARE(words.words, (QStringList{u"zebra"_s, u"striped"_s, u"caf\u00e9"_s, u"na\u0308ive"_s, u"42nd"_s,
-                                       u"\U00010428x"_s}));
+    QCOMPARE(words.words,
+             (QStringList{u"zebra"_s, u"striped"_s, u"caf\u00e9"_s, u"na\u0308ive"_s, u"42nd"_s, u"\U00010428x"_s}));
     const PageWords longText = pageWords(QString(100, u'a') + u' ' + QString(300, u'b'));
     QVERIFY(longText.snippet.size() <= SnippetLength + 1);
     QCOMPARE(longText.words.first().size(), MaxWordLength);

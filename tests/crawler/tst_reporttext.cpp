@@ -30,7 +30,8 @@ void TestReportText::linkLabels_data()
     QTest::newRow("anchor without text") << HtmlElement::A << QByteArray() << u"<a> without text"_s << true;
     QTest::newRow("link rel") << HtmlElement::Link << QByteArray("prev") << u"<link rel=\"prev\">"_s << true;
     QTest::newRow("link without rel") << HtmlElement::Link << QByteArray() << u"<link>"_s << true;
-    QTest::newRow("image with alt") << HtmlElement::Img << QByteArray("Logo \xc3\xa9") << u"<img> alt \"Logo \u00e9\""_s << true;
+    QTest::newRow("image with alt") << HtmlElement::Img << QByteArray("Logo \xc3\xa9") << u"<img> alt \"Logo \u00e9\""_s
+                                    << true;
     QTest::newRow("image without alt") << HtmlElement::Img << QByteArray() << u"<img> without alt text"_s << true;
     QTest::newRow("area") << HtmlElement::Area << QByteArray("North") << u"<area> alt \"North\""_s << true;
     QTest::newRow("script") << HtmlElement::Script << QByteArray() << u"<script>"_s << true;
@@ -54,7 +55,9 @@ void TestReportText::escapedTextsParseBack_data()
     QTest::addColumn<QString>("clean"); // what a parser reads back
     const QChar replacement = QChar::ReplacementCharacter;
     QTest::newRow("markup") << u"<b>\"a\" & 'b'</b>"_s << u"<b>\"a\" & 'b'</b>"_s;
-    QTest::newRow("controls") << u"a\x01" "b\x1f\x7f" "c\td"_s
+    QTest::newRow("controls") << u"a\x01"
+                                 "b\x1f\x7f"
+                                 "c\td"_s
                               << u"a"_s + replacement + u'b' + replacement + replacement + u"c\td";
     QTest::newRow("C1 control") << u"x\u0085y"_s << u"x"_s + replacement + u'y';
     QTest::newRow("nul") << QString(QChar(u'\0')) + u"z" << QString(replacement) + u'z';

@@ -33,12 +33,12 @@ void TestRobotsTxt::verdicts_data()
     const QByteArray groups = "User-agent: *\nDisallow: /\n\nUser-agent: Kestrow\nDisallow: /private\n";
     QTest::newRow("own group replaces *") << groups << QByteArray("/public") << true << QString();
     QTest::newRow("own group applies") << groups << QByteArray("/private/x") << false << u"Disallow: /private"_s;
-    QTest::newRow("token case ignored") << QByteArray("User-agent: KESTROW\nDisallow: /a\n") << QByteArray("/a") << false
-                                        << u"Disallow: /a"_s;
+    QTest::newRow("token case ignored") << QByteArray("User-agent: KESTROW\nDisallow: /a\n") << QByteArray("/a")
+                                        << false << u"Disallow: /a"_s;
     QTest::newRow("token with version") << QByteArray("User-agent: kestrow/3.2\nDisallow: /a\n") << QByteArray("/a")
                                         << false << u"Disallow: /a"_s;
-    QTest::newRow("other bot's group ignored") << QByteArray("User-agent: otherbot\nDisallow: /\n") << QByteArray("/x")
-                                               << true << QString();
+    QTest::newRow("other bot's group ignored")
+        << QByteArray("User-agent: otherbot\nDisallow: /\n") << QByteArray("/x") << true << QString();
     QTest::newRow("own groups merged") << QByteArray("User-agent: kestrow\nDisallow: /a\nUser-agent: x\nDisallow: /\n"
                                                      "User-agent: kestrow\nDisallow: /b\n")
                                        << QByteArray("/b/c") << false << u"Disallow: /b"_s;
@@ -58,26 +58,26 @@ void TestRobotsTxt::verdicts_data()
                                         << false << u"Disallow: /*.pdf$"_s;
     QTest::newRow("query matched") << QByteArray("User-agent: *\nDisallow: /search?q=\n") << QByteArray("/search?q=a")
                                    << false << u"Disallow: /search?q="_s;
-    QTest::newRow("empty disallow allows") << QByteArray("User-agent: *\nDisallow:\n") << QByteArray("/x") << true
-                                           << QString();
-    QTest::newRow("case of path counts") << QByteArray("User-agent: *\nDisallow: /Private\n")
-                                         << QByteArray("/private") << true << QString();
+    QTest::newRow("empty disallow allows")
+        << QByteArray("User-agent: *\nDisallow:\n") << QByteArray("/x") << true << QString();
+    QTest::newRow("case of path counts") << QByteArray("User-agent: *\nDisallow: /Private\n") << QByteArray("/private")
+                                         << true << QString();
     QTest::newRow("comments and blanks") << QByteArray("# hi\r\n  user-AGENT :  *  # all\r\nDISALLOW: /x # no\r\n")
                                          << QByteArray("/x/y") << false << u"Disallow: /x"_s;
-    QTest::newRow("rules before any agent ignored") << QByteArray("Disallow: /\nUser-agent: *\nDisallow: /z\n")
-                                                    << QByteArray("/a") << true << QString();
+    QTest::newRow("rules before any agent ignored")
+        << QByteArray("Disallow: /\nUser-agent: *\nDisallow: /z\n") << QByteArray("/a") << true << QString();
     QTest::newRow("sitemap does not end a group")
         << QByteArray("User-agent: *\nSitemap: http://x/s.xml\nDisallow: /s\n") << QByteArray("/s") << false
         << u"Disallow: /s"_s;
     QTest::newRow("escaped unreserved equals plain") << QByteArray("User-agent: *\nDisallow: /%7Euser\n")
                                                      << QByteArray("/~user/x") << false << u"Disallow: /%7Euser"_s;
-    QTest::newRow("raw UTF-8 equals its escapes") << QByteArray("User-agent: *\nDisallow: /caf\xc3\xa9\n")
-                                                  << QByteArray("/caf%C3%A9") << false
-                                                  << QString::fromUtf8("Disallow: /caf\xc3\xa9");
-    QTest::newRow("hex case ignored") << QByteArray("User-agent: *\nDisallow: /a%2fb\n") << QByteArray("/a%2Fb") << false
-                                      << u"Disallow: /a%2fb"_s;
-    QTest::newRow("robots.txt always allowed") << QByteArray("User-agent: *\nDisallow: /\n")
-                                               << QByteArray("/robots.txt") << true << QString();
+    QTest::newRow("raw UTF-8 equals its escapes")
+        << QByteArray("User-agent: *\nDisallow: /caf\xc3\xa9\n") << QByteArray("/caf%C3%A9") << false
+        << QString::fromUtf8("Disallow: /caf\xc3\xa9");
+    QTest::newRow("hex case ignored") << QByteArray("User-agent: *\nDisallow: /a%2fb\n") << QByteArray("/a%2Fb")
+                                      << false << u"Disallow: /a%2fb"_s;
+    QTest::newRow("robots.txt always allowed")
+        << QByteArray("User-agent: *\nDisallow: /\n") << QByteArray("/robots.txt") << true << QString();
     QTest::newRow("no groups") << QByteArray("<html>not a robots file</html>") << QByteArray("/") << true << QString();
 }
 

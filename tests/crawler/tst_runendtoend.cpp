@@ -59,8 +59,7 @@ class RunFolder
 {
 public:
     explicit RunFolder(const QString& startUrl)
-        : monitor(EngineContract::lockFilePath(m_application.path())),
-          session(m_application.path()),
+        : monitor(EngineContract::lockFilePath(m_application.path())), session(m_application.path()),
           finished(&monitor, &RunMonitor::engineFinished)
     {
         QVERIFY(m_application.isValid());
@@ -196,7 +195,8 @@ void TestRunEndToEnd::stopMidCrawlLeavesAnUnfinishedReport()
     QVERIFY(!readLatestLog(run.folder()).contains(EngineContract::completionPhrase()));
     QVERIFY(logViewForLog(readLatestLog(run.folder())).status->endsWith(u"Web Crawling Completed?: No"_s));
     const QString report = run.reportPage();
-    QVERIFY2(report.contains(u"This crawl did not complete: it was stopped by SIGTERM"_s), qPrintable(report.left(3000)));
+    QVERIFY2(report.contains(u"This crawl did not complete: it was stopped by SIGTERM"_s),
+             qPrintable(report.left(3000)));
     QVERIFY(site.count("/p1999") == 0); // it stopped long before the end
 }
 
@@ -215,7 +215,8 @@ void TestRunEndToEnd::engineKilledMidCrawlThenRunAgain()
     QTRY_COMPARE_WITH_TIMEOUT(run.finished.count(), 1, 5000);
     QVERIFY(run.monitor.lastRunAbandoned());
     QVERIFY(!QFile::exists(EngineContract::lockFilePath(run.folder())));
-    QVERIFY(run.session.end(true).startsWith(u"The crawl did not complete: the crawl engine stopped without finishing"_s));
+    QVERIFY(
+        run.session.end(true).startsWith(u"The crawl did not complete: the crawl engine stopped without finishing"_s));
 
     // The next run on a small site is not held up by anything the killed one left.
     SiteServer small;

@@ -70,7 +70,9 @@ void TestRunRecord::refusesWhatIsNoRecord_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
-    const QByteArray good = R"({"format":"Kestrow run record","version":1,"finished":"2026-01-01T00:00:00Z","complete":true,"broken":[{"url":"http://h/a","category":"broken","detail":"HTTP 404"}]})";
+    const QByteArray good =
+        R"({"format":"Kestrow run record","version":1,"finished":"2026-01-01T00:00:00Z","complete":true,)"
+        R"("broken":[{"url":"http://h/a","category":"broken","detail":"HTTP 404"}]})";
     QTest::newRow("empty") << QByteArray() << u"it is not JSON"_s;
     QTest::newRow("cut short") << good.left(good.size() - 10) << u"it is not JSON"_s;
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe", 3) << u"it is not JSON"_s;
@@ -79,8 +81,9 @@ void TestRunRecord::refusesWhatIsNoRecord_data()
                                      << u"not a run record of this version"_s;
     QTest::newRow("no date") << QByteArray(good).replace("2026-01-01T00:00:00Z", "yesterday")
                              << u"a field is missing or of the wrong kind"_s;
-    QTest::newRow("links not a list") << QByteArray(good).replace("\"broken\":[", "\"broken\":{\"x\":[").replace("]}", "]}}")
-                                      << u"a field is missing or of the wrong kind"_s;
+    QTest::newRow("links not a list")
+        << QByteArray(good).replace("\"broken\":[", "\"broken\":{\"x\":[").replace("]}", "]}}")
+        << u"a field is missing or of the wrong kind"_s;
     QTest::newRow("URL a number") << QByteArray(good).replace("\"http://h/a\"", "7")
                                   << u"a link's entry is missing a field"_s;
     QTest::newRow("no detail") << QByteArray(good).replace(",\"detail\":\"HTTP 404\"", "")

@@ -89,8 +89,10 @@ void TestUrlTable::redirectChains_data()
                                << u"redirected"_s << 3;
     QTest::newRow("ends broken") << QStringList{u"301 redirected"_s, u"302 redirected"_s, u"404 broken"_s} << false
                                  << u"broken"_s << 3;
-    QTest::newRow("ends timed out") << QStringList{u"301 redirected"_s, u"0 timed out"_s} << false << u"timed out"_s << 2;
-    QTest::newRow("ends unchecked") << QStringList{u"301 redirected"_s, u"0 unchecked"_s} << false << u"redirected"_s << 2;
+    QTest::newRow("ends timed out") << QStringList{u"301 redirected"_s, u"0 timed out"_s} << false << u"timed out"_s
+                                    << 2;
+    QTest::newRow("ends unchecked") << QStringList{u"301 redirected"_s, u"0 unchecked"_s} << false << u"redirected"_s
+                                    << 2;
     QTest::newRow("loop") << QStringList{u"301 redirected"_s, u"301 redirected"_s, u"301 redirected"_s} << true
                           << u"broken"_s << 4;
 }

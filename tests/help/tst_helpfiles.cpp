@@ -8,8 +8,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTest>
 #include <QtEndian>
+#include <QTest>
 
 #include <optional>
 

@@ -80,9 +80,8 @@ void TestRegex::replaceMatchesLikeEcmaScript_data()
     QTest::addColumn<QString>("expected");
 
     const QString summary = u"[\\s|\\w|\\W|\\S]+Crawl of project [^\\s]+ ([^\\.]+)\\.[\\s|\\w|\\W|\\S]+"_s;
-    QTest::newRow("log summary")
-        << u"Starting crawl\r\nCrawl of project shop finished in 95 seconds.\r\nDone\r\n"_s << u"$1"_s << summary
-        << true << u"finished in 95 seconds"_s;
+    QTest::newRow("log summary") << u"Starting crawl\r\nCrawl of project shop finished in 95 seconds.\r\nDone\r\n"_s
+                                 << u"$1"_s << summary << true << u"finished in 95 seconds"_s;
     QTest::newRow("log summary, last sentence wins")
         << u"x Crawl of project a 1 second.\r\nCrawl of project b 2 seconds.\r\n"_s << u"$1"_s << summary << true
         << u"2 seconds"_s;

@@ -43,32 +43,36 @@ void TestRunEndText::endOfARun_data()
                                  u"\r\n12:00:35  Reports written\r\n";
     const QString stoppedLog = u"12:00:00  Crawl started\r\n12:00:09  The crawl was stopped by SIGTERM\r\n"_s;
     using State = RunProgress::State;
-    QTest::newRow("completed") << completedLog << std::optional(snapshot(State::Completed, 526, 1)) << RunEnd::LockRemoved
-                               << u"Crawl completed in 35 seconds: 526 pages, 1 broken link"_s;
-    QTest::newRow("completed, plural and singular") << completedLog << std::optional(snapshot(State::Completed, 1, 3))
-                                                    << RunEnd::LockRemoved
-                                                    << u"Crawl completed in 35 seconds: 1 page, 3 broken links"_s;
-    QTest::newRow("completed without a snapshot") << completedLog << std::optional<RunProgress>() << RunEnd::LockRemoved
-                                                  << u"Crawl completed in 35 seconds"_s;
+    QTest::newRow("completed") << completedLog << std::optional(snapshot(State::Completed, 526, 1))
+                               << RunEnd::LockRemoved << u"Crawl completed in 35 seconds: 526 pages, 1 broken link"_s;
+    QTest::newRow("completed, plural and singular")
+        << completedLog << std::optional(snapshot(State::Completed, 1, 3)) << RunEnd::LockRemoved
+        << u"Crawl completed in 35 seconds: 1 page, 3 broken links"_s;
+    QTest::newRow("completed without a snapshot")
+        << completedLog << std::optional<RunProgress>() << RunEnd::LockRemoved << u"Crawl completed in 35 seconds"_s;
     QTest::newRow("stopped") << stoppedLog
                              << std::optional(snapshot(State::Stopped, 80, 0, u"it was stopped by SIGTERM"_s))
                              << RunEnd::LockRemoved << u"The crawl did not complete: it was stopped by SIGTERM"_s;
     QTest::newRow("failed in its first second")
         << u"Error: the project file cannot be read\r\n"_s
         << std::optional(snapshot(State::Failed, 0, 0, u"the project file cannot be read: shop.ini: No such file"_s))
-        << RunEnd::LockRemoved << u"The crawl did not complete: the project file cannot be read: shop.ini: No such file"_s;
-    QTest::newRow("died") << stoppedLog.left(25) << std::optional(snapshot(State::Running, 80, 0)) << RunEnd::Abandoned
-                          << u"The crawl did not complete: the crawl engine stopped without finishing; the log so far is in View Log"_s;
-    QTest::newRow("ended after a stop") << stoppedLog << std::optional(snapshot(State::Running, 80, 0)) << RunEnd::Forced
-                                        << u"The crawl did not complete: the crawl engine did not stop when asked and was ended; "
-                                           u"the log so far is in View Log"_s;
+        << RunEnd::LockRemoved
+        << u"The crawl did not complete: the project file cannot be read: shop.ini: No such file"_s;
+    QTest::newRow("died")
+        << stoppedLog.left(25) << std::optional(snapshot(State::Running, 80, 0)) << RunEnd::Abandoned
+        << u"The crawl did not complete: the crawl engine stopped without finishing; the log so far is in View Log"_s;
+    QTest::newRow("ended after a stop")
+        << stoppedLog << std::optional(snapshot(State::Running, 80, 0)) << RunEnd::Forced
+        << u"The crawl did not complete: the crawl engine did not stop when asked and was ended; "
+           u"the log so far is in View Log"_s;
     // A completion sentence in a log whose engine died later is no completed run.
-    QTest::newRow("died after its summary") << completedLog << std::optional(snapshot(State::Running, 80, 0))
-                                            << RunEnd::Abandoned
-                                            << u"The crawl did not complete: the crawl engine stopped without finishing; "
-                                               u"the log so far is in View Log"_s;
-    QTest::newRow("no log, no snapshot") << QString() << std::optional<RunProgress>() << RunEnd::LockRemoved
-                                         << u"The crawl did not complete: the crawl engine gave no reason; see View Log"_s;
+    QTest::newRow("died after its summary")
+        << completedLog << std::optional(snapshot(State::Running, 80, 0)) << RunEnd::Abandoned
+        << u"The crawl did not complete: the crawl engine stopped without finishing; "
+           u"the log so far is in View Log"_s;
+    QTest::newRow("no log, no snapshot")
+        << QString() << std::optional<RunProgress>() << RunEnd::LockRemoved
+        << u"The crawl did not complete: the crawl engine gave no reason; see View Log"_s;
 }
 
 void TestRunEndText::endOfARun()

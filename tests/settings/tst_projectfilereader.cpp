@@ -66,28 +66,27 @@ void TestProjectFileReader::appliesTheReaderRules_data()
                                             s.ProjectName = u"shop"_s;
                                             s.StartURL = u"http://s/"_s;
                                         });
-    QTest::newRow("CR alone ends a line") << QByteArray("[ProjectName] = a\r[BaseURL] = b")
-                                          << changed([](auto& s) {
-                                                 s.ProjectName = u"a"_s;
-                                                 s.BaseURL = u"b"_s;
-                                             });
+    QTest::newRow("CR alone ends a line") << QByteArray("[ProjectName] = a\r[BaseURL] = b") << changed([](auto& s) {
+        s.ProjectName = u"a"_s;
+        s.BaseURL = u"b"_s;
+    });
     QTest::newRow("LF alone does not end a line, header first")
         << QByteArray("#Kestrow 3.2\n[ProjectName] = shop\n") << unchanged;
     QTest::newRow("LF alone does not end a line, setting first")
         << QByteArray("[ProjectName] = a\n[StartURL] = b\n")
         << changed([](auto& s) { s.ProjectName = u"a\n[StartURL] = b\n"_s; });
-    QTest::newRow("blanks before bracket") << QByteArray("   [ProjectName] = a\r\n")
-                                           << changed([](auto& s) { s.ProjectName = u"a"_s; });
+    QTest::newRow("blanks before bracket")
+        << QByteArray("   [ProjectName] = a\r\n") << changed([](auto& s) { s.ProjectName = u"a"_s; });
     QTest::newRow("tab before bracket stays in key") << QByteArray("\t[ProjectName] = a\r\n") << unchanged;
     QTest::newRow("blanks inside brackets") << QByteArray("[ ProjectName ] = a\r\n") << unchanged;
     QTest::newRow("key in capitals") << QByteArray("[PROJECTNAME] = a\r\n")
                                      << changed([](auto& s) { s.ProjectName = u"a"_s; });
     QTest::newRow("no blank after equals") << QByteArray("[ProjectName] =a\r\n") << unchanged;
     QTest::newRow("no blanks around equals") << QByteArray("[ProjectName]=a\r\n") << unchanged;
-    QTest::newRow("value holding separator") << QByteArray("[IgnoreURLsString] = a = b\r\n")
-                                             << changed([](auto& s) { s.IgnoreURLsString = u"a = b"_s; });
-    QTest::newRow("values trimmed of blanks only") << QByteArray("[StartURL] =   http://s/ \t  \r\n")
-                                                   << changed([](auto& s) { s.StartURL = u"http://s/ \t"_s; });
+    QTest::newRow("value holding separator")
+        << QByteArray("[IgnoreURLsString] = a = b\r\n") << changed([](auto& s) { s.IgnoreURLsString = u"a = b"_s; });
+    QTest::newRow("values trimmed of blanks only")
+        << QByteArray("[StartURL] =   http://s/ \t  \r\n") << changed([](auto& s) { s.StartURL = u"http://s/ \t"_s; });
     QTest::newRow("empty value") << QByteArray("[TOCPrefix] = \r\n") << changed([](auto& s) { s.TOCPrefix.clear(); });
     QTest::newRow("bracket alone does not stop the load")
         << QByteArray("[\r\n[ProjectName] = a\r\n") << changed([](auto& s) { s.ProjectName = u"a"_s; });
@@ -111,8 +110,7 @@ void TestProjectFileReader::appliesTheReaderRules_data()
     QTest::newRow("HTML Help output: last line wins")
         << QByteArray("[HTMLHelpOutput] = \r\n[HTMLHelpOutput] = no\r\n") << unchanged;
     QTest::newRow("display type books in any case")
-        << QByteArray("[HTMLHelpDisplayType] = bOOkS\r\n[HTMLHelpProg] = /usr/bin/chmcmd\r\n")
-        << changed([](auto& s) {
+        << QByteArray("[HTMLHelpDisplayType] = bOOkS\r\n[HTMLHelpProg] = /usr/bin/chmcmd\r\n") << changed([](auto& s) {
                s.HTMLHelpDisplayType.selected = 1;
                s.HTMLHelpProg = u"/usr/bin/chmcmd"_s;
            });

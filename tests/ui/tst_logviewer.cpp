@@ -1,5 +1,5 @@
-#include "ui/LogViewer.h"
 #include "ui/LargeTextEdit.h"
+#include "ui/LogViewer.h"
 
 #include <QAccessible>
 #include <QDir>

@@ -48,8 +48,8 @@ void TestMainWindow::startsWithDefaultsAndFocusInProjectName()
     QCOMPARE(QApplication::focusWidget(), f.ui().TextProjectName);
     QCOMPARE(f.window->currentSettings(), defaultProjectSettings(f.window->identity()));
 
-    for (QPushButton* button : {f.ui().CommandSaveJob, f.ui().CommandRunJob, f.ui().CommandViewLog,
-                                f.ui().CommandViewOutput})
+    for (QPushButton* button :
+         {f.ui().CommandSaveJob, f.ui().CommandRunJob, f.ui().CommandViewLog, f.ui().CommandViewOutput})
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
     for (QPushButton* button : {f.ui().CommandNewJob, f.ui().CommandLoadJob, f.ui().CommandQuit})
         QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
@@ -131,9 +131,9 @@ void TestMainWindow::everyControlExplainsItselfInItsOwnToolTip()
         QVERIFY2(!toolTips.contains(tip), qPrintable(control->objectName() + u" repeats another tool tip"_s));
         toolTips.insert(tip);
     }
-    for (const QWidget* caption : {static_cast<QWidget*>(ui.Label1), static_cast<QWidget*>(ui.LabelProjectName),
-                                   static_cast<QWidget*>(ui.FrameReportSettings),
-                                   static_cast<QWidget*>(ui.FrameJobManager)})
+    for (const QWidget* caption :
+         {static_cast<QWidget*>(ui.Label1), static_cast<QWidget*>(ui.LabelProjectName),
+          static_cast<QWidget*>(ui.FrameReportSettings), static_cast<QWidget*>(ui.FrameJobManager)})
         QVERIFY2(caption->toolTip().isEmpty(), qPrintable(caption->objectName()));
 }
 
@@ -148,8 +148,8 @@ void TestMainWindow::layoutHasFixedFramesAndButtonRow()
         QCOMPARE(frames[i]->geometry(), QRect(8, top, 569, heights[i]));
         top += heights[i] + 8;
     }
-    const QList<QPushButton*> row = {f.ui().CommandNewJob,  f.ui().CommandLoadJob,    f.ui().CommandSaveJob,
-                                     f.ui().CommandRunJob,  f.ui().CommandViewLog,    f.ui().CommandViewOutput,
+    const QList<QPushButton*> row = {f.ui().CommandNewJob, f.ui().CommandLoadJob, f.ui().CommandSaveJob,
+                                     f.ui().CommandRunJob, f.ui().CommandViewLog, f.ui().CommandViewOutput,
                                      f.ui().CommandQuit};
     for (int i = 0; i < row.size(); ++i) {
         QCOMPARE(row[i]->size(), QSize(73, 25));
@@ -177,7 +177,8 @@ void TestMainWindow::textBoxesAndListsAreAnnouncedByTheirCaptions()
     };
     const QList<QLabel*> labels = f.window->findChildren<QLabel*>();
     for (const auto& [control, caption] : expected) {
-        const auto buddyOf = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == control; });
+        const auto buddyOf =
+            std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == control; });
         QVERIFY2(buddyOf != labels.end(), qPrintable(control->objectName()));
         QCOMPARE((*buddyOf)->text(), caption);
         // What a screen reader says of it: a drop-down list too is named by its caption, not its entry.
@@ -189,11 +190,11 @@ void TestMainWindow::menusHaveTheirShortcutsAndAccessKeys()
 {
     MainWindowFixture f;
     const QList<QPair<QString, QKeySequence>> items = {
-        {u"MenuNew"_s, QKeySequence(u"Ctrl+N"_s)},   {u"MenuLoad"_s, QKeySequence(u"Ctrl+L"_s)},
-        {u"MenuSave"_s, QKeySequence(u"Ctrl+S"_s)},  {u"MenuRun"_s, QKeySequence(u"F5"_s)},
+        {u"MenuNew"_s, QKeySequence(u"Ctrl+N"_s)},     {u"MenuLoad"_s, QKeySequence(u"Ctrl+L"_s)},
+        {u"MenuSave"_s, QKeySequence(u"Ctrl+S"_s)},    {u"MenuRun"_s, QKeySequence(u"F5"_s)},
         {u"MenuViewLog"_s, QKeySequence(u"Ctrl+I"_s)}, {u"MenuViewOutput"_s, QKeySequence(u"Ctrl+O"_s)},
-        {u"MenuQuit"_s, QKeySequence(u"Ctrl+Q"_s)},  {u"MenuDocumentation"_s, QKeySequence(u"Ctrl+H"_s)},
-        {u"MenuAbout"_s, QKeySequence(u"Ctrl+A"_s)}, {u"MenuUpdateCheck"_s, QKeySequence()},
+        {u"MenuQuit"_s, QKeySequence(u"Ctrl+Q"_s)},    {u"MenuDocumentation"_s, QKeySequence(u"Ctrl+H"_s)},
+        {u"MenuAbout"_s, QKeySequence(u"Ctrl+A"_s)},   {u"MenuUpdateCheck"_s, QKeySequence()},
     };
     for (const auto& [name, shortcut] : items) {
         auto* action = f.window->findChild<QAction*>(name);
@@ -284,17 +285,28 @@ void TestMainWindow::tabOrderFollowsTheDescription()
     f.ui().CheckHTMLHelpOutput->setChecked(true);
 
     const QStringList expected = {
-        u"TextStartURL"_s,           u"TextBaseURL"_s,
-        u"ComboUserAgent"_s,         u"TextIgnoreURLsString"_s,
-        u"CheckCaseSensitiveServer"_s, u"CheckUseURLQueryStrings"_s,
-        u"CheckUseRobotsTextFile"_s, u"CheckUseRobotsMetaTag"_s,
-        u"CheckCheckSiteInternalLinks"_s, u"CheckCheckSiteExternalLinks"_s,
-        u"CommandNewJob"_s,          u"CommandLoadJob"_s,
-        u"CommandSaveJob"_s,         u"CommandRunJob"_s,
-        u"CommandViewLog"_s,         u"CommandViewOutput"_s,
-        u"CommandQuit"_s,            u"CheckHTMLHelpOutput"_s,
-        u"TextHTMLHelpProg"_s,       u"ComboHTMLHelpDisplayType"_s,
-        u"CheckCreateJavaScriptSearchFacility"_s, u"TextTOCPrefix"_s,
+        u"TextStartURL"_s,
+        u"TextBaseURL"_s,
+        u"ComboUserAgent"_s,
+        u"TextIgnoreURLsString"_s,
+        u"CheckCaseSensitiveServer"_s,
+        u"CheckUseURLQueryStrings"_s,
+        u"CheckUseRobotsTextFile"_s,
+        u"CheckUseRobotsMetaTag"_s,
+        u"CheckCheckSiteInternalLinks"_s,
+        u"CheckCheckSiteExternalLinks"_s,
+        u"CommandNewJob"_s,
+        u"CommandLoadJob"_s,
+        u"CommandSaveJob"_s,
+        u"CommandRunJob"_s,
+        u"CommandViewLog"_s,
+        u"CommandViewOutput"_s,
+        u"CommandQuit"_s,
+        u"CheckHTMLHelpOutput"_s,
+        u"TextHTMLHelpProg"_s,
+        u"ComboHTMLHelpDisplayType"_s,
+        u"CheckCreateJavaScriptSearchFacility"_s,
+        u"TextTOCPrefix"_s,
         u"TextProjectName"_s,
     };
     f.ui().TextProjectName->setFocus();
@@ -345,10 +357,10 @@ void TestMainWindow::refreshComesOnlyFromItsTriggers()
     QVERIFY(runEnabled());
 
     // Each tick box click refreshes.
-    for (QCheckBox* box : {f.ui().CheckUseURLQueryStrings, f.ui().CheckCaseSensitiveServer,
-                           f.ui().CheckUseRobotsTextFile, f.ui().CheckUseRobotsMetaTag,
-                           f.ui().CheckCheckSiteInternalLinks, f.ui().CheckCheckSiteExternalLinks,
-                           f.ui().CheckHTMLHelpOutput}) {
+    for (QCheckBox* box :
+         {f.ui().CheckUseURLQueryStrings, f.ui().CheckCaseSensitiveServer, f.ui().CheckUseRobotsTextFile,
+          f.ui().CheckUseRobotsMetaTag, f.ui().CheckCheckSiteInternalLinks, f.ui().CheckCheckSiteExternalLinks,
+          f.ui().CheckHTMLHelpOutput}) {
         f.ui().TextProjectName->setText(runEnabled() ? QString() : u"shop"_s);
         const bool before = runEnabled();
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));

@@ -2,8 +2,8 @@
 #include "platform/EngineLock.h"
 #include "settings/ProjectFileWriter.h"
 
-#include <QCheckBox>
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,11 +134,13 @@ void TestMainWindowCommands::runRefusesBadUrlsBeforeWritingAnything_data()
     QTest::addColumn<QString>("warning");
     QTest::addColumn<QString>("focus");
     QTest::newRow("other scheme") << u"ftp://a/"_s << QString()
-                                  << u"The Start URL must contain the http:// or https:// prefix"_s << u"TextStartURL"_s;
+                                  << u"The Start URL must contain the http:// or https:// prefix"_s
+                                  << u"TextStartURL"_s;
     QTest::newRow("both wrong") << u""_s << u"x"_s << u"The Start URL must contain the http:// or https:// prefix"_s
                                 << u"TextStartURL"_s;
     QTest::newRow("base of blanks") << u"https://a/"_s << u" "_s
-                                    << u"The Base URL must contain the http:// or https:// prefix"_s << u"TextBaseURL"_s;
+                                    << u"The Base URL must contain the http:// or https:// prefix"_s
+                                    << u"TextBaseURL"_s;
 }
 
 void TestMainWindowCommands::runRefusesBadUrlsBeforeWritingAnything()
@@ -468,8 +470,8 @@ void TestMainWindowCommands::desktopFailuresAreReported()
     f.openFailures.insert(pages, u"it does not exist or cannot be reached"_s);
     f.ui().MenuDocumentation->trigger();
     QCOMPARE(f.boxes.size(), std::size_t(2));
-    QVERIFY2(f.boxes[1].text.startsWith(u"The documentation could not be opened.\n"_s + QDir::toNativeSeparators(
-                                            f.folder() + u"/help/index.html"_s)),
+    QVERIFY2(f.boxes[1].text.startsWith(u"The documentation could not be opened.\n"_s +
+                                        QDir::toNativeSeparators(f.folder() + u"/help/index.html"_s)),
              qPrintable(f.boxes[1].text));
 }
 
