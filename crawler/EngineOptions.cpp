@@ -83,6 +83,9 @@ const QList<TextOption>& textOptions()
         {u"--junit"_s, u"<file>"_s,
          u"write the checked links to <file> as JUnit XML: a test case a target, failing when broken"_s,
          [](EngineOptions& o, const QString& v) { o.junitFile = v; }},
+        {u"--ca-certificate"_s, u"<file>"_s,
+         u"check HTTPS servers against the certificate authorities in <file> (PEM) instead of the system's"_s,
+         [](EngineOptions& o, const QString& v) { o.caCertificateFile = v; }},
     };
     return options;
 }

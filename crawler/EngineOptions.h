@@ -32,6 +32,7 @@ struct EngineOptions
     bool checkFragments = true; // a link's #fragment is checked against the ids and anchor names of the page
     bool quiet = false;         // log lines are not echoed on standard output
     QString junitFile;          // where to write the checked links as JUnit XML, relative to the working folder
+    QString caCertificateFile;  // the certificate authorities to check HTTPS servers against; the system's when empty
     bool failOnBroken = false;  // end with ExitStatus::BrokenLinks when an internal link is broken
 };
 

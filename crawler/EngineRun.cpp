@@ -181,6 +181,14 @@ ExitStatus Run::execute()
             log.line(u"Error: "_s + problem);
         return fail(ExitStatus::ProjectError, problems.last());
     }
+    FetchLimits limits = options.limits;
+    if (!options.caCertificateFile.isEmpty()) {
+        const IoResult<QByteArray> authorities = readWholeFile(options.caCertificateFile);
+        if (!authorities.ok())
+            return fail(ExitStatus::UsageError,
+                        u"the certificate authorities cannot be read: "_s + authorities.error().describe());
+        limits.caCertificates = authorities.value();
+    }
     if (StopSignals::requested())
         return interruptedBeforeCrawl();
 
@@ -204,7 +212,7 @@ ExitStatus Run::execute()
                  config.infoStoreDir + u" by runs that did not end");
 
     const CurlGlobal curl;
-    Crawler crawler(config, options.limits, log, stores, options.checkFragments);
+    Crawler crawler(config, limits, log, stores, options.checkFragments);
     crawler.setProgressListener({[this] { return progress.isDue(); }, [this] { return progress.msUntilDue(); },
                                  [this](const Crawler::Progress& now) {
                                      last.pagesCrawled = now.pagesCrawled;

@@ -18,11 +18,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Answers to HEAD that often mean "ask with GET" rather than "this link is broken".
+// Answers to HEAD that often mean "ask with GET" rather than "this link is broken": servers and
+// firewalls that refuse or mishandle HEAD. A 404 is believed: asking again would cost a round trip
+// for every broken link.
 bool headRefused(long status)
 {
-    return status == 400 || status == 403 || status == 404 || status == 405 || status == 406 || status == 500 ||
-           status == 501;
+    return status == 400 || status == 403 || status == 405 || status == 406 || status == 500 || status == 501;
 }
 
 OriginQueue::Reply replyOf(const FetchResult& result)
@@ -47,6 +48,7 @@ void Crawler::handle(FetchResult&& result)
     const bool robots = result.tag & RobotsTag;
     const int index = robots ? int(result.tag & 0xffffffffu) : originIndexOf(UrlId(result.tag));
     const OriginQueue::Reply reply = replyOf(result);
+    const qint64 firstByteMs = result.firstByteUs < 0 ? -1 : result.firstByteUs / 1000;
     if (robots) {
         handleRobots(index, result, now);
     } else {
@@ -57,7 +59,7 @@ void Crawler::handle(FetchResult&& result)
         handleAnswer(id, std::move(result), now);
     }
     // After the handling, which may have added origins and read a Crawl-delay to run from now.
-    m_origins[size_t(index)].requestEnded(now, reply);
+    m_origins[size_t(index)].requestEnded(now, reply, firstByteMs);
 }
 
 // The facts of a URL's last request that the link reports give beside its verdict.

@@ -7,7 +7,7 @@
 OriginQueue::OriginQueue(QByteArray url, const FetchLimits& limits, bool useRobots)
     : m_url(std::move(url)), m_robots(useRobots ? RobotsState::Unknown : RobotsState::Ready),
       m_connectionsPerHost(limits.connectionsPerHost), m_maxRetryAfterSeconds(limits.maxRetryAfterSeconds),
-      m_delayMs(limits.hostDelayMs)
+      m_delayMs(limits.hostDelayMs), m_window(qMin(StartWindow, limits.connectionsPerHost))
 {
 }
 
@@ -19,8 +19,7 @@ OriginQueue::Turn OriginQueue::turn(TimePoint now) const
         return Turn::Waiting;
     if (m_robots == RobotsState::Unknown)
         return Turn::FetchRobots;
-    const int perHost = m_delayMs > 0 ? 1 : m_connectionsPerHost;
-    return !m_queue.empty() && m_active < perHost ? Turn::Request : Turn::Idle;
+    return !m_queue.empty() && m_active < window() ? Turn::Request : Turn::Idle;
 }
 
 std::optional<UrlId> OriginQueue::takeNext(TimePoint now)
@@ -32,9 +31,10 @@ std::optional<UrlId> OriginQueue::takeNext(TimePoint now)
     return id;
 }
 
-void OriginQueue::requestEnded(TimePoint now, Reply reply)
+void OriginQueue::requestEnded(TimePoint now, Reply reply, qint64 firstByteMs)
 {
     --m_active;
+    adaptWindow(reply, firstByteMs);
     switch (reply) {
     case Reply::Answer:
         m_busyInARow = 0;
@@ -96,6 +96,42 @@ bool OriginQueue::robotsBusy(TimePoint now, std::optional<qint64> retryAfterSeco
     m_robotsAskedAgain = true;
     m_robots = RobotsState::Unknown;
     return true;
+}
+
+void OriginQueue::adaptWindow(Reply reply, qint64 firstByteMs)
+{
+    ++m_answersSinceShrink;
+    switch (reply) {
+    case Reply::Answer:
+        break;
+    case Reply::BusyAnswer:
+    case Reply::Timeout:
+        shrinkWindow(m_window / 2);
+        return;
+    case Reply::Failure:
+        return;
+    }
+    if (firstByteMs < 0)
+        return;
+    if (m_fastestMs >= 0 && firstByteMs > SlowFactor * m_fastestMs + SlowMarginMs) {
+        // One shrink a round: the answers of requests sent before it would only say the same again.
+        if (m_answersSinceShrink >= m_window)
+            shrinkWindow(m_window * 3 / 4);
+        return;
+    }
+    m_fastestMs = m_fastestMs < 0 ? firstByteMs : qMin(m_fastestMs, firstByteMs);
+    if (++m_answersThisRound >= m_window) {
+        m_window = qMin(m_slowStart ? m_window * 2 : m_window + 1, m_connectionsPerHost);
+        m_answersThisRound = 0;
+    }
+}
+
+void OriginQueue::shrinkWindow(int to)
+{
+    m_window = qMax(to, 1);
+    m_slowStart = false;
+    m_answersThisRound = 0;
+    m_answersSinceShrink = 0;
 }
 
 void OriginQueue::waitUntil(TimePoint time)

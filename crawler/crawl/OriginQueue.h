@@ -10,15 +10,24 @@
 
 #include <chrono>
 #include <deque>
+#include <limits>
 #include <optional>
 
 // One origin's (scheme, host and port) share of the crawl and the politeness it is owed: the URLs
 // waiting for it in the order they were found, its robots.txt and the state of its fetch, the
 // requests running, and when the next may start. No request starts before robots.txt is read, more
-// than connectionsPerHost at once (one when a delay is set), or before the host is ready: a delay
+// than the window allows at once (one when a delay is set), or before the host is ready: a delay
 // (the limits' hostDelayMs or a longer Crawl-delay) runs from each answer, a 429 or 503 spares the
 // host as its Retry-After asks, up to maxRetryAfterSeconds, or with a backoff that doubles with each
 // such answer in a row. SilentHostTimeouts timeouts in a row make the host silent until it answers.
+//
+// The window, the requests that may be in flight at once (streams of one connection, or connections),
+// fits the host: it starts at StartWindow and grows while answers keep their speed, doubling each
+// round of answers until the first sign of load and by one a round after that, up to the limits'
+// connectionsPerHost. It shrinks at once when the host shows load: to three quarters when an answer's
+// first byte comes SlowFactor times later than the fastest seen so far (plus SlowMarginMs), at most
+// once a round, and by half on a 429, a 503 or a timeout. So a far host is asked many at a time, and
+// a host that slows down under the crawl is asked fewer.
 // The queue reads no clock: the time comes in with each call, so its rules can be run at any pace.
 // It decides when; what a URL's verdict is, and the requests themselves, are the crawler's.
 class OriginQueue
@@ -32,6 +41,12 @@ public:
     // The first wait after a 429 or 503 without a Retry-After; it doubles with each such answer in a
     // row, up to the limits' maxRetryAfterSeconds.
     static constexpr qint64 FirstBackoffMs = 1000;
+    // The window's start, and what makes an answer slow: its first byte later than SlowFactor times
+    // the fastest first byte of the host, plus SlowMarginMs (so that a host answering in a fraction of
+    // a millisecond is not thought slow for a few milliseconds more).
+    static constexpr int StartWindow = 4;
+    static constexpr int SlowFactor = 2;
+    static constexpr qint64 SlowMarginMs = 20;
 
     enum class RobotsState
     {
@@ -74,9 +89,13 @@ public:
     // requestStarted() says so: one that gets its verdict without a request does not.
     std::optional<UrlId> takeNext(TimePoint now);
     void requestStarted() { ++m_active; }
-    // A request ended at now, robots.txt's too. An answer ends the silent streak, and one other than
-    // 429 or 503 the busy streak too; a timeout adds to the silent streak. The delay runs from now.
-    void requestEnded(TimePoint now, Reply reply);
+    // A request ended at now, robots.txt's too, its answer's first byte firstByteMs after it was sent
+    // (negative when unknown). An answer ends the silent streak, and one other than 429 or 503 the
+    // busy streak too; a timeout adds to the silent streak. The window grows or shrinks as said above.
+    // The delay runs from now.
+    void requestEnded(TimePoint now, Reply reply, qint64 firstByteMs = -1);
+    // Requests that may be in flight at once now; 1 when a delay is set.
+    int window() const { return m_delayMs > 0 ? 1 : m_window; }
     // A 429 or 503 answer at now with the Retry-After it asked for (seconds), if any: the host is spared
     // for that long, at most maxRetryAfterSeconds, or for the backoff. The wait in milliseconds; no
     // value when Retry-After asks for longer than the limit (the host is still spared up to the limit).
@@ -101,6 +120,8 @@ public:
 
 private:
     void waitUntil(TimePoint time);
+    void adaptWindow(Reply reply, qint64 firstByteMs);
+    void shrinkWindow(int to);
 
     QByteArray m_url; // scheme://host:port
     std::deque<UrlId> m_queue;
@@ -116,4 +137,10 @@ private:
     int m_busyInARow = 0;            // 429 and 503 answers in a row, for the backoff
     bool m_robotsAskedAgain = false; // robots.txt answered 429 or 503 once and was asked for again
     TimePoint m_readyAt;             // the host is backing off or being spared until then
+    int m_window = StartWindow;      // see above
+    bool m_slowStart = true;         // the window doubles each round until the first sign of load
+    int m_answersThisRound = 0;      // good answers since the window last grew
+    // Answers since the window last shrank; as if long ago before the first shrink.
+    qint64 m_answersSinceShrink = std::numeric_limits<int>::max();
+    qint64 m_fastestMs = -1; // the fastest first byte of an answer; -1 before the first
 };

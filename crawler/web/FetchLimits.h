@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
 
 // Limits of the fetcher that a user may tune on the command line.
 struct FetchLimits
@@ -16,4 +16,7 @@ struct FetchLimits
     // The least time between an answer from a host and the next request to it; with a delay, a host
     // gets one request at a time. A robots.txt Crawl-delay that is longer counts instead.
     int hostDelayMs = 0;
+    // The certificate authorities that HTTPS servers are checked against, in PEM, instead of the
+    // system's; empty for the system's.
+    QByteArray caCertificates;
 };

@@ -36,6 +36,7 @@ struct Fetcher::Transfer
     qsizetype headerBytes = 0; // of every answer the transfer read
     bool inHeaders = true;     // between an answer's status line and the blank line after its headers
     bool headerTooLarge = false;
+    qint64 discardedBytes = -1; // of a body read past what is kept, to keep the connection; -1 while none
     ConnectionSockets* sockets = nullptr;
     long connections = 0;           // new connections the transfer made so far
     bool spoiledConnection = false; // the connection it was given held bytes no request asked for
@@ -45,6 +46,7 @@ struct Fetcher::Transfer
 struct Fetcher::Private
 {
     CURLM* multi = nullptr;
+    CURLSH* share = nullptr; // DNS answers and TLS sessions, for every connection to a host
     FetchLimits limits;
     QByteArray userAgent;
     std::vector<CURL*> idle; // easy handles kept for reuse
@@ -154,6 +156,26 @@ bool saveBody(Fetcher::Transfer& transfer, const char* data, qsizetype bytes)
     return true;
 }
 
+// The rest of a body that is not wanted is read and dropped when it is small, so that an HTTP/1.1
+// connection stays open for the next request (ending the transfer would close it, and a new one costs
+// two or three round trips); false, which ends the transfer, past DiscardBytes. An HTTP/2 stream is
+// ended at once: its connection stays open whatever happens to the stream.
+constexpr qint64 DiscardBytes = 256 * 1024;
+
+bool keepsConnection(Fetcher::Transfer& transfer, qint64 bytes)
+{
+    long version = 0;
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_HTTP_VERSION, &version) != CURLE_OK ||
+        version >= CURL_HTTP_VERSION_2_0)
+        return false;
+    transfer.discardedBytes += bytes;
+    curl_off_t length = -1; // the whole body's, when announced: one too large is not read at all
+    if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+        length - transfer.result.body.size() - transfer.savedBytes > DiscardBytes)
+        return false;
+    return transfer.discardedBytes <= DiscardBytes;
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Fetcher::Transfer*>(user);
@@ -172,11 +194,14 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
             r.body.reserve(qsizetype(qMin<qint64>(qint64(length), cap)));
     }
+    if (transfer->discardedBytes >= 0)
+        return keepsConnection(*transfer, bytes) ? size * count : 0;
     const qint64 room = cap - r.body.size();
     if (bytes > room) {
         r.body.append(data, qsizetype(qMax<qint64>(room, 0)));
         r.truncated = true;
-        return 0; // ends the transfer: the rest is not wanted
+        transfer->discardedBytes = 0;
+        return keepsConnection(*transfer, bytes - qMax<qint64>(room, 0)) ? size * count : 0;
     }
     r.body.append(data, bytes);
     return size * count;
@@ -250,6 +275,12 @@ void noteTimeAndSize(Fetcher::Transfer& transfer, FetchResult& result)
     curl_off_t value = 0;
     if (curl_easy_getinfo(transfer.easy, CURLINFO_TOTAL_TIME_T, &value) == CURLE_OK)
         result.elapsedUs = qint64(value);
+    // The server's time to answer and one round trip, whatever the body's size: a sign of its load.
+    curl_off_t sent = 0;
+    if (result.outcome == FetchOutcome::Answered &&
+        curl_easy_getinfo(transfer.easy, CURLINFO_PRETRANSFER_TIME_T, &sent) == CURLE_OK &&
+        curl_easy_getinfo(transfer.easy, CURLINFO_STARTTRANSFER_TIME_T, &value) == CURLE_OK && value >= sent)
+        result.firstByteUs = qint64(value - sent);
     if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &value) == CURLE_OK && value >= 0)
         result.bodyBytes = qint64(value);
     else if (!transfer.head && result.outcome == FetchOutcome::Answered && !result.truncated &&
@@ -275,7 +306,12 @@ Fetcher::Fetcher(const FetchLimits& limits, const QByteArray& userAgent) : d(std
     d->userAgent = userAgent;
     d->multi = curl_multi_init();
     // The crawler keeps to the per-host and total limits itself, so no transfer waits inside libcurl.
+    // Requests to an HTTP/2 server go as streams of one connection.
     curl_multi_setopt(d->multi, CURLMOPT_MAXCONNECTS, long(limits.totalConnections));
+    curl_multi_setopt(d->multi, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
+    d->share = curl_share_init();
+    curl_share_setopt(d->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(d->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
 }
 
 Fetcher::~Fetcher()
@@ -288,6 +324,7 @@ Fetcher::~Fetcher()
     for (CURL* easy : d->idle)
         curl_easy_cleanup(easy);
     curl_multi_cleanup(d->multi);
+    curl_share_cleanup(d->share);
     curl_slist_free_all(d->noAcceptEncoding);
 }
 
@@ -336,14 +373,29 @@ void Fetcher::start(const FetchRequest& request)
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(d->limits.connectTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(d->limits.transferTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // HTTP/2 where a TLS server offers it, HTTP/1.1 otherwise (never HTTP/2 in the clear). A request
+    // waits for a connection being opened to the host rather than opening one of its own, so that
+    // it can go as a stream of that one.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_SHARE, d->share);
+    if (!d->limits.caCertificates.isEmpty()) {
+        curl_blob authorities{const_cast<char*>(d->limits.caCertificates.constData()),
+                              size_t(d->limits.caCertificates.size()), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &authorities);
+    }
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
-    d->sockets.watch(easy);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnectionReady);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer);
+    // Stray bytes on a kept-alive connection are looked for in plain HTTP/1.1 only: over TLS the
+    // socket also carries the protocol's own records (session tickets, HTTP/2's frames of other
+    // streams), so that bytes there say nothing of the connection's answers.
+    if (request.url.startsWith("http:")) {
+        d->sockets.watch(easy);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, onConnectionReady);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, transfer);
+    }
     if (request.head)
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     curl_multi_add_handle(d->multi, easy);

@@ -35,21 +35,22 @@ struct FetchResult
 {
     quint64 tag = 0;
     FetchOutcome outcome = FetchOutcome::Answered;
-    QString transportError; // what failed, in words for the log and the reports
-    long status = 0;        // HTTP status of the answer, 0 when none came
-    QByteArray contentType; // media type, lower case, without parameters
-    QByteArray charset;     // the charset parameter of Content-Type, if any
-    QByteArray location;    // Location header
-    QByteArray retryAfter;  // Retry-After header
-    QByteArray robotsTag;   // X-Robots-Tag headers, joined with ","
-    QByteArray markHeaders; // of an answer that may be blocked (mayBeBlocked), its header lines
-    QByteArray body;        // the body kept: of a page, or the start of an answer that may be blocked
-    qint64 elapsedUs = 0;   // from the request's start to its end (or its failure), in microseconds
-    qint64 bodyBytes = -1;  // the body's size as sent: Content-Length, else what came of a whole body; -1 unknown
-    bool truncated = false; // the body was longer than the cap (or could not be saved whole)
-    bool saved = false;     // the body went to the request's saveTo file
-    IoStatus saveFailure;   // why the body could not be written to saveTo
-    QString saveTo;         // the request's saveTo
+    QString transportError;  // what failed, in words for the log and the reports
+    long status = 0;         // HTTP status of the answer, 0 when none came
+    QByteArray contentType;  // media type, lower case, without parameters
+    QByteArray charset;      // the charset parameter of Content-Type, if any
+    QByteArray location;     // Location header
+    QByteArray retryAfter;   // Retry-After header
+    QByteArray robotsTag;    // X-Robots-Tag headers, joined with ","
+    QByteArray markHeaders;  // of an answer that may be blocked (mayBeBlocked), its header lines
+    QByteArray body;         // the body kept: of a page, or the start of an answer that may be blocked
+    qint64 elapsedUs = 0;    // from the request's start to its end (or its failure), in microseconds
+    qint64 firstByteUs = -1; // from the request sent to the answer's first byte; -1 when none came
+    qint64 bodyBytes = -1;   // the body's size as sent: Content-Length, else what came of a whole body; -1 unknown
+    bool truncated = false;  // the body was longer than the cap (or could not be saved whole)
+    bool saved = false;      // the body went to the request's saveTo file
+    IoStatus saveFailure;    // why the body could not be written to saveTo
+    QString saveTo;          // the request's saveTo
 
     bool answered() const { return outcome == FetchOutcome::Answered; }
 };

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void oversizedHeadersAreNamed();
     void bytesLeftOnAConnectionDecideNoOtherLink_data();
     void bytesLeftOnAConnectionDecideNoOtherLink();
+    void unwantedBodyKeepsTheConnection_data();
+    void unwantedBodyKeepsTheConnection();
 
 private:
     SiteServer m_site;
@@ -78,7 +80,8 @@ void TestKswVerdicts::initTestCase()
         "/robots.txt",
         {busy(429, "1"),
          SiteResponse::html("User-agent: *\nDisallow: /private\n").header("Content-Type", "text/plain")});
-    m_site.page("/", linksPage(rowLinks) + "<img src=\"/cf-image\" alt=\"challenged image\">");
+    m_site.page("/", linksPage(rowLinks) + "<img src=\"/cf-image\" alt=\"challenged image\">" +
+                         "<img src=\"/head-refused.png\" alt=\"\"><img src=\"/gone.png\" alt=\"\">");
     m_site.routeSequence("/wait-seconds", {busy(429, "1"), SiteResponse::html("<title>OK</title>")});
     m_site.routeSequence("/wait-date", {busy(429, httpDate(QDateTime::currentDateTimeUtc().addSecs(1))),
                                         SiteResponse::html("<title>OK</title>")});
@@ -90,6 +93,9 @@ void TestKswVerdicts::initTestCase()
     m_site.route("/cf-page", SiteResponse::html(challengePage, 403).header("Server", "cloudflare"));
     m_site.route("/cf-503", SiteResponse::html("wait", 503).header("CF-Mitigated", "challenge"));
     m_site.route("/cf-image", SiteResponse::html(challengePage, 403));
+    SiteResponse headRefused = SiteResponse::html("png").header("Content-Type", "image/png");
+    headRefused.headStatus = 405;
+    m_site.route("/head-refused.png", headRefused);
     m_site.route("/forbidden", SiteResponse::html("<title>Forbidden</title>", 403).header("Server", "cloudflare"));
     m_site.route("/linkedin", SiteResponse::html("", 999));
     SiteResponse silent;
@@ -129,6 +135,11 @@ void TestKswVerdicts::answersAndTheirVerdicts_data()
     QTest::newRow("503, cf-mitigated") << u"/cf-503"_s << QByteArray("/cf-503") << u"blocked"_s << 1;
     QTest::newRow("403 challenge page, HEAD then GET")
         << u"/cf-image"_s << QByteArray("/cf-image") << u"blocked"_s << 2;
+    // A link only checked is asked with HEAD; GET follows where HEAD's answer cannot be trusted, and
+    // only there: a 404 is believed.
+    QTest::newRow("HEAD refused with 405, then GET")
+        << u"/head-refused.png"_s << QByteArray("/head-refused.png") << u"ok"_s << 2;
+    QTest::newRow("404 to HEAD") << u"/gone.png"_s << QByteArray("/gone.png") << u"broken"_s << 1;
     QTest::newRow("403 without a mark") << u"/forbidden"_s << QByteArray("/forbidden") << u"broken"_s << 1;
     QTest::newRow("999") << u"/linkedin"_s << QByteArray("/linkedin") << u"blocked"_s << 1;
     QTest::newRow("timeout, then an answer at the end") << u"/slow-once"_s << QByteArray("/slow-once") << u"ok"_s << 2;
@@ -312,6 +323,37 @@ void TestKswVerdicts::bytesLeftOnAConnectionDecideNoOtherLink()
     QCOMPARE(site.count("/next"), 1);
     // robots.txt, the start page and /spoiler shared one connection; only the spoiled one was left.
     QCOMPARE(site.connections(), 2);
+}
+
+void TestKswVerdicts::unwantedBodyKeepsTheConnection_data()
+{
+    QTest::addColumn<int>("kib");         // the unwanted body's size
+    QTest::addColumn<int>("connections"); // that the crawl opened
+    QTest::newRow("small: read to its end") << 100 << 1;
+    QTest::newRow("large: cut, and a new connection") << 4096 << 2;
+}
+
+// A link followed as a page that answers with a document that is not HTML: the engine wants none of
+// its body. A small body is read and dropped, so that the next request goes on the same connection;
+// only a large one is cut, at the cost of a new connection.
+void TestKswVerdicts::unwantedBodyKeepsTheConnection()
+{
+    QFETCH(int, kib);
+    QFETCH(int, connections);
+    SiteServer site;
+    QVERIFY(site.listen());
+    site.page("/", linksPage({"/manual.pdf", "/next"}));
+    site.route("/manual.pdf",
+               SiteResponse::html(QByteArray(kib * 1024, 'p')).header("Content-Type", "application/pdf"));
+    site.page("/next", "<title>Next</title>");
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.writeProject();
+    QCOMPARE(harness.run({u"--host-delay=1"_s}).exitCode, 0); // one request at a time
+    QCOMPARE(harness.linkRow(site.url(u"/manual.pdf"_s)).value(3), u"ok"_s);
+    QCOMPARE(harness.linkRow(site.url(u"/next"_s)).value(3), u"ok"_s);
+    QCOMPARE(site.count("/manual.pdf"), 1);
+    QCOMPARE(site.connections(), connections);
 }
 
 QTEST_GUILESS_MAIN(TestKswVerdicts)

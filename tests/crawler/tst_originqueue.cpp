@@ -1,6 +1,6 @@
 // One host's politeness, run on a clock the test sets: when a request may start, how long a busy
-// host is spared, the delay between an answer and the next request, the per-host limit, and when a
-// silent host is given up.
+// host is spared, the delay between an answer and the next request, the per-host limit, when a
+// silent host is given up, and how many requests it is asked at once.
 #include "crawl/OriginQueue.h"
 
 #include <QTest>
@@ -88,6 +88,8 @@ private Q_SLOTS:
     void silentHostIsGivenUp();
     void busyRobotsTxtIsAskedAgainOnce_data();
     void busyRobotsTxtIsAskedAgainOnce();
+    void windowFitsTheHost_data();
+    void windowFitsTheHost();
 };
 
 void TestOriginQueue::busyHostIsSpared_data()
@@ -290,6 +292,59 @@ void TestOriginQueue::busyRobotsTxtIsAskedAgainOnce()
     queue.requestEnded(ready, Reply::BusyAnswer);
     QCOMPARE(queue.turn(ready + 1h), Turn::Request);
     QVERIFY(!queue.robots().check("/").allowed);
+}
+
+void TestOriginQueue::windowFitsTheHost_data()
+{
+    QTest::addColumn<int>("limit");   // connectionsPerHost
+    QTest::addColumn<int>("delayMs"); // hostDelayMs
+    // Groups of answers: "a<ms>" an answer whose first byte came after ms ("a" alone: not known), "b" a
+    // 429, "t" a timeout, "f" a failure; "*<n>" repeats it n times. After each group, the window.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QList<int>>("windows");
+    QTest::newRow("doubles each round up to the limit") << 16 << 0 << u"a10*4 a10*8 a10*16"_s << QList<int>{8, 16, 16};
+    QTest::newRow("limit below the doubling") << 6 << 0 << u"a10*4 a10*6"_s << QList<int>{6, 6};
+    QTest::newRow("limit of one") << 1 << 0 << u"a10*8"_s << QList<int>{1};
+    QTest::newRow("a host delay: one at a time") << 16 << 100 << u"a10*8"_s << QList<int>{1};
+    QTest::newRow("429 halves, then one more a round") << 16 << 0 << u"a10*4 b a10*4 a10*5"_s << QList<int>{8, 4, 5, 6};
+    QTest::newRow("timeout halves") << 16 << 0 << u"a10*4 t"_s << QList<int>{8, 4};
+    QTest::newRow("never below one") << 16 << 0 << u"b b b b"_s << QList<int>{2, 1, 1, 1};
+    QTest::newRow("a failure says nothing of load") << 16 << 0 << u"a10*4 f*4"_s << QList<int>{8, 8};
+    QTest::newRow("slow answers: three quarters, once a round")
+        << 16 << 0 << u"a10*4 a100 a100*4 a100*2"_s << QList<int>{8, 6, 6, 4};
+    QTest::newRow("within the margin is not slow") << 16 << 0 << u"a0*4 a15*8"_s << QList<int>{8, 16};
+    QTest::newRow("slower than twice the fastest and the margin") << 16 << 0 << u"a80*4 a190"_s << QList<int>{8, 6};
+    QTest::newRow("twice the fastest and the margin is not slow") << 16 << 0 << u"a80*4 a180*8"_s << QList<int>{8, 16};
+    QTest::newRow("first byte not known: no growth") << 16 << 0 << u"a*8"_s << QList<int>{4};
+}
+
+void TestOriginQueue::windowFitsTheHost()
+{
+    QFETCH(int, limit);
+    QFETCH(int, delayMs);
+    QFETCH(QString, script);
+    QFETCH(QList<int>, windows);
+    OriginQueue queue("http://h:80", limitsOf(limit, delayMs), false);
+    QList<int> seen;
+    qint64 now = 0;
+    for (const QString& group : script.split(u' ')) {
+        const QString token = group.section(u'*', 0, 0);
+        const int times = group.contains(u'*') ? group.section(u'*', 1).toInt() : 1;
+        for (int i = 0; i < times; ++i) {
+            now += 1000; // past any delay or backoff: only the window is looked at
+            queue.requestStarted();
+            const Reply reply = token.startsWith(u'a') ? Reply::Answer
+                                : token == u"b"        ? Reply::BusyAnswer
+                                : token == u"t"        ? Reply::Timeout
+                                                       : Reply::Failure;
+            if (reply == Reply::BusyAnswer)
+                queue.recordBusy(at(now), std::nullopt);
+            const qint64 firstByteMs = token.size() > 1 ? token.mid(1).toLongLong() : -1;
+            queue.requestEnded(at(now), reply, firstByteMs);
+        }
+        seen << queue.window();
+    }
+    QCOMPARE(seen, windows);
 }
 
 QTEST_GUILESS_MAIN(TestOriginQueue)
