@@ -7,8 +7,11 @@ struct FetchLimits
 {
     int connectTimeoutSeconds = 15;
     int transferTimeoutSeconds = 60;
-    int connectionsPerHost = 4;
-    int totalConnections = 16;
+    // Requests in flight to one host at most (streams of an HTTP/2 connection, or HTTP/1.1
+    // connections); each host's window (crawl/OriginQueue) starts lower and grows to it while the
+    // host keeps its speed.
+    int connectionsPerHost = 16;
+    int totalConnections = 64;
     qint64 maxBodyBytes = 8 * 1024 * 1024;
     // The longest wait for a busy host: a Retry-After of a 429 or 503 answer that asks for more is
     // not waited for (the link is reported), and a host's growing backoff stops here.
