@@ -13,6 +13,7 @@ KESTROW_BUILD_PACKAGES=(
     libgumbo-dev python3.11-doc postgresql-doc-15 # the page reader's differential test: oracle and pages
     fp-utils-3.2.2
     chromium
+    nginx openssl # the HTTPS test: a server that offers HTTP/2, and one that does not
 )
 
 # ensure_packages <package>...: installs those not yet installed (as root, or through sudo).
