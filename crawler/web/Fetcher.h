@@ -55,10 +55,12 @@ struct FetchResult
     bool answered() const { return outcome == FetchOutcome::Answered; }
 };
 
-// HTTP and HTTPS over libcurl's multi interface: many transfers on one thread, connections reused,
-// a per-host connection limit, connect and transfer timeouts, compressed bodies from servers that are
-// not local, and caps on the headers read and the body kept. Only http and https are ever spoken,
-// redirects included. A kept-alive connection that holds bytes no request asked for (an answer that
+// HTTP and HTTPS over libcurl's multi interface: many transfers on one thread; HTTP/2 over TLS where
+// the server offers it (requests to a host go as streams of one connection), HTTP/1.1 otherwise over
+// kept-alive connections; DNS answers and TLS sessions shared; connect and transfer timeouts,
+// compressed bodies from servers that are not local, and caps on the headers read and the body kept.
+// The caller keeps to its own limits on requests in flight. Only http and https are ever spoken,
+// redirects included. A plain-HTTP connection that holds bytes no request asked for (an answer that
 // went on past its length, a body sent to HEAD) is not reused: the request goes on a new connection.
 class Fetcher
 {
