@@ -4,8 +4,9 @@
 # with wget2 (--spider -r -l inf --no-parent --robots=on), and prints pages per second, peak memory
 # (GNU time's max RSS) and the ratio side by side, and how peak memory grows per distinct URL from
 # the 10,000-page to the 100,000-page site.
-#   bench/crawl_vs_wget2.sh [--large] [--runs N] [--pages N] [--build folder]
+#   bench/crawl_vs_wget2.sh [--large] [--anchors N] [--runs N] [--pages N] [--build folder]
 #     --large     also the generated 100,000-page site (about a minute more)
+#     --anchors N also a generated site of N pages with 200 ids each, linked by #fragments
 #     --runs N    crawls of each site by each tool; the fastest is shown (default 3; 1 for 100,000 pages)
 #     --pages N   pages of the smaller generated site (default 10000)
 #   KSW_ARGS: further engine options, such as --connections-per-host=8
@@ -14,16 +15,18 @@ source "$(dirname "$0")/../scripts/lib/common.sh"
 source "$KESTROW_ROOT/bench/lib/crawl_bench.sh"
 
 large=no
+anchors=0
 runs=3
 pages=10000
 build=build
 while [ $# -gt 0 ]; do
     case "$1" in
     --large) large=yes ;;
+    --anchors) anchors="$2"; shift ;;
     --runs) runs="$2"; shift ;;
     --pages) pages="$2"; shift ;;
     --build) build="$2"; shift ;;
-    *) echo "usage: $0 [--large] [--runs N] [--pages N] [--build folder]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--large] [--anchors N] [--runs N] [--pages N] [--build folder]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -48,6 +51,10 @@ sites+=("generated-$pages=$BENCH_WORK/gen$pages")
 if [ "$large" = yes ]; then
     generate_site 100000 "$BENCH_WORK/gen100000"
     sites+=("generated-100000=$BENCH_WORK/gen100000")
+fi
+if [ "$anchors" -gt 0 ]; then
+    generate_anchor_site "$anchors" "$BENCH_WORK/anchors$anchors"
+    sites+=("anchors-$anchors=$BENCH_WORK/anchors$anchors")
 fi
 start_nginx "${sites[@]}"
 

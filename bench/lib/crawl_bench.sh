@@ -30,6 +30,36 @@ generate_site() {
     printf 'PNG' > "$root/logo.png"
 }
 
+# generate_anchor_site <pages> <folder>: pages as documentation sites write them, every heading and
+# item with an id (200 a page), each page linking to the next, to 20 others at one of their ids, and
+# to 10 of its own ids; one link in 25 names an id its page lacks (a missing anchor).
+generate_anchor_site() {
+    local pages="$1" root="$2"
+    mkdir -p "$root"
+    gawk -v pages="$pages" -v root="$root" 'BEGIN {
+        srand(11)
+        for (p = 0; p < pages; p++) {
+            dir = root "/a" int(p / 100)
+            if (p % 100 == 0) system("mkdir -p " dir)
+            file = dir "/p" p ".html"
+            printf "<!DOCTYPE html><html><head><title>Anchors | Page %d</title></head><body><h1 id=\"top\">Page %d</h1>\n", p, p > file
+            printf "<a href=\"/a%d/p%d.html\">next</a>\n", int((p + 1) % pages / 100), (p + 1) % pages > file
+            for (l = 0; l < 20; l++) {
+                t = int(rand() * pages)
+                id = (l % 25 == 24) ? "gone" : "item-" int(rand() * 200)
+                printf "<a href=\"/a%d/p%d.html#%s\">Page %d</a>\n", int(t / 100), t, id, t > file
+            }
+            for (l = 0; l < 10; l++)
+                printf "<a href=\"#item-%d\">item</a>\n", int(rand() * 200) > file
+            for (i = 0; i < 200; i++)
+                printf "<h3 id=\"item-%d\">Item %d of page %d</h3><p>What item %d does.</p>\n", i, i, p, i > file
+            printf "</body></html>\n" > file
+            close(file)
+        }
+        printf "<html><head><title>Anchors | Home</title></head><body><a href=\"/a0/p0.html\">start</a></body></html>\n" > (root "/index.html")
+    }'
+}
+
 # start_nginx <site>...: each site is name=folder; site i is served to KSW on port 18431 + 2i and to
 # wget2 on the next port, each server with its own access log, BENCH_WORK/nginx/<name>.<tool>.log.
 BENCH_NGINX_PID=""
