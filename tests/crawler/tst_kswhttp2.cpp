@@ -54,6 +54,10 @@ void TestKswHttp2::initTestCase()
     if (nginx.isEmpty() || openssl.isEmpty())
         QSKIP("nginx and openssl are needed (scripts/test.sh installs them)");
     QVERIFY(m_folder.isValid());
+    // nginx started by root serves files as an unprivileged user, which must be able to read them.
+    QVERIFY(QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                       QFile::ExeOther));
     const QDir dir(m_folder.path());
     QVERIFY(dir.mkpath(u"site"_s));
     QVERIFY(writeFile(dir.filePath(u"site/index.html"_s),
