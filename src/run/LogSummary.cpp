@@ -69,10 +69,16 @@ QString readTextFile(const QString& path)
     return text.ok() ? std::move(text.value()) : QString();
 }
 
-QString readLatestLog(const QString& workFolder)
+QString latestLogPath(const QString& workFolder)
 {
     const QString pointer = readTextFile(EngineContract::logPointerPath(workFolder));
-    return pointer.isEmpty() ? QString() : readTextFile(EngineContract::logPathFromPointer(workFolder, pointer));
+    return pointer.isEmpty() ? QString() : EngineContract::logPathFromPointer(workFolder, pointer);
+}
+
+QString readLatestLog(const QString& workFolder)
+{
+    const QString path = latestLogPath(workFolder);
+    return path.isEmpty() ? QString() : readTextFile(path);
 }
 
 QString summaryTimeTaken(const QString& log)

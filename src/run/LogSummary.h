@@ -12,8 +12,10 @@
 // gives the empty text; nothing is ever created.
 QString readTextFile(const QString& path);
 
-// The engine's latest log in workFolder: the log pointer file's content, used exactly as read, names
-// the log in the logs folder. Any failure gives the empty text.
+// The path of the engine's latest log in workFolder: the log pointer file's content, used exactly as
+// read, names the log in the logs folder. Empty when there is no pointer, or it is empty.
+QString latestLogPath(const QString& workFolder);
+// That log's whole text; any failure gives the empty text.
 QString readLatestLog(const QString& workFolder);
 
 // The time taken, from the summary sentence the engine writes on completion: "Crawl of project"

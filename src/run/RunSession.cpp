@@ -116,9 +116,9 @@ void RunSession::drop()
 
 QString readLatestLogTail(const QString& workFolder)
 {
-    const QString pointer = readTextFile(EngineContract::logPointerPath(workFolder));
-    QFile log(EngineContract::logPathFromPointer(workFolder, pointer));
-    if (pointer.isEmpty() || !log.open(QIODevice::ReadOnly))
+    const QString path = latestLogPath(workFolder);
+    QFile log(path);
+    if (path.isEmpty() || !log.open(QIODevice::ReadOnly))
         return {};
     if (log.size() > LogTailBytes && !log.seek(log.size() - LogTailBytes))
         return {};

@@ -87,11 +87,7 @@ QString EngineHarness::logPointer() const
 
 QString EngineHarness::logText() const
 {
-    const QString pointer = logPointer();
-    if (pointer.isEmpty())
-        return {};
-    const IoResult<QString> log = readSystemTextFile(EngineContract::logPathFromPointer(folder(), pointer));
-    return log.ok() ? log.value() : QString();
+    return readLatestLog(folder());
 }
 
 QString EngineHarness::report(const QString& name) const
