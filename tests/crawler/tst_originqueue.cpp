@@ -34,6 +34,15 @@ FetchLimits limitsOf(int connectionsPerHost, int hostDelayMs, int maxRetryAfterS
     return limits;
 }
 
+// How a script's token ended its request: "a..." an answer, "b" or "r..." a 429, "t" a timeout, and
+// anything else a failure without an answer.
+Reply replyOf(const QString& token)
+{
+    if (token.startsWith(u'b') || token.startsWith(u'r'))
+        return Reply::BusyAnswer;
+    return token.startsWith(u'a') ? Reply::Answer : token == u"t" ? Reply::Timeout : Reply::Failure;
+}
+
 // A host whose robots.txt is not asked for, with the requests of a script made to it one by one.
 struct Host
 {
@@ -51,13 +60,9 @@ struct Host
             return std::nullopt;
         }
         queue.requestStarted();
-        const bool busy = token.startsWith(u'b') || token.startsWith(u'r');
-        const Reply reply = busy            ? Reply::BusyAnswer
-                            : token == u"a" ? Reply::Answer
-                            : token == u"t" ? Reply::Timeout
-                                            : Reply::Failure;
+        const Reply reply = replyOf(token);
         std::optional<qint64> wait;
-        if (busy) {
+        if (reply == Reply::BusyAnswer) {
             const std::optional<qint64> retryAfter =
                 token.startsWith(u'r') ? std::optional<qint64>(token.mid(1).toLongLong()) : std::nullopt;
             wait = queue.recordBusy(now, retryAfter);
@@ -333,10 +338,7 @@ void TestOriginQueue::windowFitsTheHost()
         for (int i = 0; i < times; ++i) {
             now += 1000; // past any delay or backoff: only the window is looked at
             queue.requestStarted();
-            const Reply reply = token.startsWith(u'a') ? Reply::Answer
-                                : token == u"b"        ? Reply::BusyAnswer
-                                : token == u"t"        ? Reply::Timeout
-                                                       : Reply::Failure;
+            const Reply reply = replyOf(token);
             if (reply == Reply::BusyAnswer)
                 queue.recordBusy(at(now), std::nullopt);
             const qint64 firstByteMs = token.size() > 1 ? token.mid(1).toLongLong() : -1;
