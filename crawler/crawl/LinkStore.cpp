@@ -34,7 +34,7 @@ void LinkStore::add(UrlId source, UrlId target, LinkKind kind, HtmlElement eleme
     m_file.append(m_record);
 }
 
-IoStatus LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit)
+IoStatus LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& visit) const
 {
     Reader reader(*this);
     while (const LinkOccurrence* link = reader.next()) {
@@ -44,16 +44,18 @@ IoStatus LinkStore::forEach(const std::function<bool(const LinkOccurrence&)>& vi
     return reader.failure();
 }
 
-LinkStore::Reader::Reader(LinkStore& store) : m_store(store), m_failure(store.m_file.rewind()) {}
+LinkStore::Reader::Reader(const LinkStore& store) : m_store(store), m_count(store.count())
+{
+    IoResult<std::unique_ptr<QFile>> file = store.m_file.openToRead();
+    if (file.ok())
+        m_file = std::move(file.value());
+    else
+        m_failure = file.error();
+}
 
 void LinkStore::Reader::fail(const QString& reason)
 {
     m_failure = m_store.m_file.unreadable(reason);
-}
-
-LinkStore::Reader::~Reader()
-{
-    m_store.m_file.toEnd();
 }
 
 bool LinkStore::Reader::fill(qsizetype bytes)
@@ -65,20 +67,19 @@ bool LinkStore::Reader::fill(qsizetype bytes)
     m_at = 0;
     const qsizetype have = m_buffer.size();
     m_buffer.resize(qMax(bytes, Chunk));
-    QIODevice& file = m_store.m_file.device();
-    const qint64 got = file.read(m_buffer.data() + have, m_buffer.size() - have);
+    const qint64 got = m_file->read(m_buffer.data() + have, m_buffer.size() - have);
     m_buffer.resize(have + qMax<qint64>(got, 0));
     if (m_buffer.size() >= bytes)
         return true;
-    fail(got < 0 ? file.errorString()
-                 : u"the file ends after "_s + QString::number(m_read) + u" of its " +
-                       QString::number(m_store.count()) + u" links");
+    fail(got < 0 ? m_file->errorString()
+                 : u"the file ends after "_s + QString::number(m_read) + u" of its " + QString::number(m_count) +
+                       u" links");
     return false;
 }
 
 const LinkOccurrence* LinkStore::Reader::next()
 {
-    if (m_failure || m_read >= m_store.count())
+    if (m_failure || m_read >= m_count)
         return nullptr;
     LinkOccurrence& link = m_link;
     quint32 ids[2] = {};

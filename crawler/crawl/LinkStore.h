@@ -45,17 +45,16 @@ public:
     // The first write to the store file that failed, if any; links added after it are lost.
     const IoStatus& failure() const { return m_file.failure(); }
 
-    // Calls visit for every link, in the order they were added; stops when visit returns false. Fails
-    // when the store cannot be read back, saying why.
-    IoStatus forEach(const std::function<bool(const LinkOccurrence&)>& visit);
+    // Calls visit for every link written out (flush() first), in the order they were added; stops when
+    // visit returns false. Fails when the store cannot be read back, saying why.
+    IoStatus forEach(const std::function<bool(const LinkOccurrence&)>& visit) const;
 
-    // Reads the links back one at a time, in the order they were added; one reader at a time, and
-    // nothing added while it reads. Its end puts the store back for adding.
+    // Reads the links written out (flush() first) back one at a time, in the order they were added,
+    // from a handle of its own: readers at once do not disturb each other, nor links added meanwhile.
     class Reader
     {
     public:
-        explicit Reader(LinkStore& store);
-        ~Reader();
+        explicit Reader(const LinkStore& store);
         Reader(const Reader&) = delete;
         Reader& operator=(const Reader&) = delete;
 
@@ -69,7 +68,9 @@ public:
         bool fill(qsizetype bytes);
         void fail(const QString& reason);
 
-        LinkStore& m_store;
+        const LinkStore& m_store;
+        std::unique_ptr<QFile> m_file;
+        qint64 m_count = 0;  // the links the store held when reading began
         QByteArray m_buffer; // read from the file a chunk at a time
         qsizetype m_at = 0;  // the next record's start in m_buffer
         qint64 m_read = 0;

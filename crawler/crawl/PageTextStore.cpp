@@ -18,11 +18,12 @@ void PageTextStore::add(UrlId page, const PageWords& words)
     m_file.append(m_record);
 }
 
-IoStatus PageTextStore::forEach(const std::function<void(UrlId, const PageWords&)>& visit)
+IoStatus PageTextStore::forEach(const std::function<void(UrlId, const PageWords&)>& visit) const
 {
-    if (IoStatus rewound = m_file.rewind())
-        return rewound;
-    QDataStream in(&m_file.device());
+    IoResult<std::unique_ptr<QFile>> file = m_file.openToRead();
+    if (!file.ok())
+        return file.error();
+    QDataStream in(file.value().get());
     IoStatus failure;
     for (qint64 i = 0; i < m_file.count(); ++i) {
         quint32 page = 0;
@@ -36,6 +37,5 @@ IoStatus PageTextStore::forEach(const std::function<void(UrlId, const PageWords&
         }
         visit(UrlId(page), {QString::fromUtf8(snippet), QString::fromUtf8(words).split(u' ', Qt::SkipEmptyParts)});
     }
-    m_file.toEnd();
     return failure;
 }

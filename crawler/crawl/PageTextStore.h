@@ -25,9 +25,9 @@ public:
     // The first write to the store file that failed, if any; words added after it are lost.
     const IoStatus& failure() const { return m_file.failure(); }
 
-    // Calls visit for every page's words, in the order they were added; fails when the store cannot be
-    // read back, saying why.
-    IoStatus forEach(const std::function<void(UrlId, const PageWords&)>& visit);
+    // Calls visit for every page's words written out (flush() first), in the order they were added;
+    // fails when the store cannot be read back, saying why.
+    IoStatus forEach(const std::function<void(UrlId, const PageWords&)>& visit) const;
 
 private:
     StoreFile m_file{QStringLiteral("pages' words")};

@@ -38,22 +38,18 @@ void StoreFile::flush()
         m_failure = IoError{m_file->fileName(), m_file->errorString()};
 }
 
-IoStatus StoreFile::rewind()
+IoResult<std::unique_ptr<QFile>> StoreFile::openToRead() const
 {
-    flush();
     if (m_failure)
         return unreadable(u"not every one could be kept: "_s + m_failure->reason);
     if (!m_file)
         return unreadable(u"the store was not opened"_s);
-    if (!m_file->seek(0))
-        return unreadable(m_file->errorString());
-    return std::nullopt;
-}
-
-void StoreFile::toEnd()
-{
-    if (m_file)
-        m_file->seek(m_file->size());
+    if (m_file->bytesToWrite() > 0)
+        return unreadable(u"some are not yet written out to it"_s);
+    auto file = std::make_unique<QFile>(m_file->fileName());
+    if (!file->open(QIODevice::ReadOnly))
+        return unreadable(file->errorString());
+    return file;
 }
 
 IoError StoreFile::unreadable(const QString& reason) const

@@ -3,13 +3,14 @@
 #include "platform/IoError.h"
 
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QTemporaryFile>
 
 #include <memory>
 
 // One scratch file of the engine's store: records appended during the crawl, read back from the start
-// once it is done. The first write that fails is kept, and records appended after it are dropped, so
+// once it is done, by any number of readers at once. The first write that fails is kept, and records appended after it are dropped, so
 // that reading back says not every record was kept, and why. The file goes with the StoreFile.
 class StoreFile
 {
@@ -31,11 +32,10 @@ public:
     // The first write to the file that failed, if any; records appended after it are lost.
     const IoStatus& failure() const { return m_failure; }
 
-    // Flushes and goes back to the first record, to read; fails when not every record was kept or the
-    // file cannot be read. toEnd() puts the file back for appending.
-    IoStatus rewind();
-    void toEnd();
-    QIODevice& device() { return *m_file; }
+    // The file opened once more, on a handle of its own, at the first record: readers do not disturb
+    // each other or the appending, but see only what was written out. Fails when not every record was
+    // kept, when some are still buffered (flush() first), or when the file cannot be opened.
+    IoResult<std::unique_ptr<QFile>> openToRead() const;
     // "the <what> cannot be read back from the engine's store: " and the reason, naming the file.
     IoError unreadable(const QString& reason) const;
 

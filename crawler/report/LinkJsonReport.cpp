@@ -165,6 +165,7 @@ public:
     {
         return writeLinkRows(path, input, JsonRows());
     }
+    bool onlyReads() const override { return true; }
 };
 
 } // namespace

@@ -84,6 +84,7 @@ public:
     {
         return writeLinkRows(path, input, CsvRows());
     }
+    bool onlyReads() const override { return true; }
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 
 #include <array>
 
-IoStatus writeLinkRows(const QString& path, ReportInput& input, const LinkRowFormat& format)
+IoStatus writeLinkRows(const QString& path, const ReportInput& input, const LinkRowFormat& format)
 {
     ChunkedSaveFile file(path);
     if (IoStatus opened = file.open())

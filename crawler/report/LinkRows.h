@@ -35,4 +35,4 @@ public:
     virtual void appendRow(QByteArray& out, const LinkRow& row) const = 0;
 };
 
-IoStatus writeLinkRows(const QString& path, ReportInput& input, const LinkRowFormat& format);
+IoStatus writeLinkRows(const QString& path, const ReportInput& input, const LinkRowFormat& format);

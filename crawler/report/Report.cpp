@@ -11,6 +11,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -252,11 +253,26 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
         return status;
     input.reportFolder = folder;
     input.stagingFolder = staged.stagingFolder();
-    for (const auto& writer : reportWriters(*input.config, input.unfinishedBecause.isEmpty())) {
-        if (IoStatus status = writer->write(input.stagingFolder + u'/' + writer->fileName(*input.config), input)) {
-            removeTree(input.stagingFolder); // the last run's reports stay as they were
-            return status;
-        }
+    // The link lists are most of the reports' work, and once the crawl is done the other cores are idle.
+    const std::vector<std::unique_ptr<ReportWriter>> writers =
+        reportWriters(*input.config, input.unfinishedBecause.isEmpty());
+    std::vector<std::future<IoStatus>> beside;
+    IoStatus failure;
+    for (const auto& writer : writers) {
+        const QString path = input.stagingFolder + u'/' + writer->fileName(*input.config);
+        if (writer->onlyReads())
+            beside.push_back(std::async(std::launch::async, [&writer, path, &input] { return writer->write(path, input); }));
+        else if ((failure = writer->write(path, input)))
+            break;
+    }
+    for (std::future<IoStatus>& written : beside) {
+        IoStatus status = written.get();
+        if (!failure)
+            failure = std::move(status);
+    }
+    if (failure) {
+        removeTree(input.stagingFolder); // the last run's reports stay as they were
+        return failure;
     }
     for (const QString& name : std::as_const(input.removeWithReports))
         staged.removeOnCommit(name);

@@ -119,6 +119,9 @@ public:
     virtual ~ReportWriter() = default;
     virtual QString fileName(const EngineConfig& config) const = 0;
     virtual IoStatus write(const QString& path, ReportInput& input) const = 0;
+    // Whether write() only reads the input (it changes nothing in it and logs nothing), so that it may
+    // run on a thread of its own beside the other writers.
+    virtual bool onlyReads() const { return false; }
 };
 
 std::vector<std::unique_ptr<ReportWriter>> reportWriters(const EngineConfig& config, bool completed = true);
@@ -131,7 +134,8 @@ std::unique_ptr<ReportWriter> makeSearchReport();
 
 // Creates the folder when missing, indexes the links, compares them with the last run and writes
 // every report, beside the last run's, then puts them all in place together; stops at the first
-// failure, leaving the last run's reports as they were.
+// failure, leaving the last run's reports as they were. Writers that only read run on threads of
+// their own, the rest in order on this one.
 IoStatus writeReports(const QString& folder, ReportInput& input);
 
 // Writes a JUnit XML file of the checked link targets to path: a test case each, failing when the

@@ -1,6 +1,6 @@
 // The link store gives back every link as it was added, in order, whatever the sizes of their texts
 // and fragments and however records fall across the chunks it reads; reading stops where asked, can
-// start again from the top, and leaves the store to be added to.
+// start again from the top, goes on beside other readers, and leaves the store to be added to.
 #include "crawl/LinkStore.h"
 
 #include <QFile>
@@ -63,6 +63,12 @@ void TestLinkStore::readsBackWhatWasAdded()
         store.add(link);
     QCOMPARE(store.count(), qint64(links.size()));
 
+    // What is still buffered is not there to read: the store says so rather than give a part.
+    const IoStatus early = store.forEach([](const LinkOccurrence&) { return true; });
+    QVERIFY(early);
+    QVERIFY2(early->reason.endsWith(u"some are not yet written out to it"_s), qPrintable(early->reason));
+
+    store.flush();
     size_t at = 0;
     bool inOrder = true;
     QVERIFY(!store.forEach([&](const LinkOccurrence& link) {
@@ -77,19 +83,41 @@ void TestLinkStore::readsBackWhatWasAdded()
     int seen = 0;
     QVERIFY(!store.forEach([&](const LinkOccurrence&) { return ++seen < 10; }));
     QCOMPARE(seen, 10);
+
+    // Two readers at once, one ahead of the other, each with its own place; a link added meanwhile
+    // does not reach them.
     {
-        LinkStore::Reader reader(store);
-        const LinkOccurrence* first = reader.next();
-        QVERIFY(first);
-        QVERIFY(same(*first, links.front()));
+        LinkStore::Reader ahead(store);
+        LinkStore::Reader behind(store);
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY(ahead.next());
+        LinkOccurrence during;
+        during.text = "added while reading";
+        store.add(during);
+        store.flush();
+        size_t read = 0;
+        bool bothInOrder = true;
+        while (const LinkOccurrence* link = behind.next()) {
+            bothInOrder = bothInOrder && read < links.size() && same(*link, links[read]);
+            if (read + 1000 < links.size()) {
+                const LinkOccurrence* further = ahead.next();
+                bothInOrder = bothInOrder && further && same(*further, links[read + 1000]);
+            }
+            ++read;
+        }
+        QVERIFY(bothInOrder);
+        QCOMPARE(read, links.size());
+        QVERIFY(!ahead.next());
+        QVERIFY(!ahead.failure() && !behind.failure());
     }
 
-    // Added to after reading: the new link comes last.
+    // Added to after reading: the new links come last.
     LinkOccurrence last;
     last.source = 7;
     last.target = 8;
     last.text = "after reading";
     store.add(last);
+    store.flush();
     LinkOccurrence read;
     at = 0;
     QVERIFY(!store.forEach([&](const LinkOccurrence& link) {
@@ -97,7 +125,7 @@ void TestLinkStore::readsBackWhatWasAdded()
         ++at;
         return true;
     }));
-    QCOMPARE(at, links.size() + 1);
+    QCOMPARE(at, links.size() + 2);
     QVERIFY(same(read, last));
 }
 
@@ -111,6 +139,7 @@ void TestLinkStore::cutsWhatIsTooLong()
     link.fragment = QByteArray(0x10000, 'f');
     store.add(link);
     store.add({1, 2, LinkKind::Resource, HtmlElement::Img, "logo", {}});
+    store.flush();
     QList<LinkOccurrence> read;
     QVERIFY(!store.forEach([&](const LinkOccurrence& occurrence) {
         read << occurrence;
