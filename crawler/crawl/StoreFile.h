@@ -10,8 +10,9 @@
 #include <memory>
 
 // One scratch file of the engine's store: records appended during the crawl, read back from the start
-// once it is done, by any number of readers at once. The first write that fails is kept, and records appended after it are dropped, so
-// that reading back says not every record was kept, and why. The file goes with the StoreFile.
+// once it is done, by any number of readers at once. The first write that fails is kept, and records
+// appended after it are dropped, so that reading back says not every record was kept, and why. The
+// file goes with the StoreFile.
 class StoreFile
 {
 public:

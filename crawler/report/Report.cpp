@@ -261,7 +261,8 @@ IoStatus writeReports(const QString& folder, ReportInput& input)
     for (const auto& writer : writers) {
         const QString path = input.stagingFolder + u'/' + writer->fileName(*input.config);
         if (writer->onlyReads())
-            beside.push_back(std::async(std::launch::async, [&writer, path, &input] { return writer->write(path, input); }));
+            beside.push_back(
+                std::async(std::launch::async, [&writer, path, &input] { return writer->write(path, input); }));
         else if ((failure = writer->write(path, input)))
             break;
     }
