@@ -179,11 +179,15 @@ void PageParser::work()
             m_jobs.pop_front();
         }
         ParseResult result = parsePage(job, m_rules, m_productToken);
+        bool first = false; // the crawl has not yet been woken for what waits
         {
             const std::lock_guard lock(m_mutex);
+            first = m_results.empty();
             m_results.push_back(std::move(result));
         }
-        if (m_pipe[1] >= 0) {
+        // One byte wakes the crawl for all the results that join it before it looks: takeResults()
+        // empties the pipe before it takes them, so none waits without a byte to say so.
+        if (first && m_pipe[1] >= 0) {
             const char byte = 1;
             [[maybe_unused]] const ssize_t written = ::write(m_pipe[1], &byte, 1);
         }

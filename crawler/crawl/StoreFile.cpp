@@ -14,6 +14,7 @@ IoStatus StoreFile::open(const QString& folder, const QString& pattern)
     if (!file->open())
         return IoError{file->fileName(), file->errorString()};
     m_file = std::move(file);
+    m_pending.clear();
     m_failure.reset();
     m_count = 0;
     return std::nullopt;
@@ -21,20 +22,33 @@ IoStatus StoreFile::open(const QString& folder, const QString& pattern)
 
 void StoreFile::append(QByteArrayView record)
 {
+    constexpr qsizetype ChunkBytes = 64 * 1024;
     if (m_failure)
         return;
     if (!m_file) {
         m_failure = IoError{QString(), u"the store was not opened"_s};
         return;
     }
-    if ((m_failure = writeFully(*m_file, record)))
-        return;
+    m_pending += record;
     ++m_count;
+    if (m_pending.size() >= ChunkBytes)
+        writePending();
+}
+
+void StoreFile::writePending()
+{
+    if (m_pending.isEmpty() || m_failure)
+        return;
+    m_failure = writeFully(*m_file, m_pending);
+    m_pending.resize(0); // keeps its room for the next chunk
 }
 
 void StoreFile::flush()
 {
-    if (m_file && !m_failure && !m_file->flush())
+    if (!m_file)
+        return;
+    writePending();
+    if (!m_failure && !m_file->flush())
         m_failure = IoError{m_file->fileName(), m_file->errorString()};
 }
 
@@ -44,7 +58,7 @@ IoResult<std::unique_ptr<QFile>> StoreFile::openToRead() const
         return unreadable(u"not every one could be kept: "_s + m_failure->reason);
     if (!m_file)
         return unreadable(u"the store was not opened"_s);
-    if (m_file->bytesToWrite() > 0)
+    if (!m_pending.isEmpty() || m_file->bytesToWrite() > 0)
         return unreadable(u"some are not yet written out to it"_s);
     auto file = std::make_unique<QFile>(m_file->fileName());
     if (!file->open(QIODevice::ReadOnly))

@@ -24,7 +24,7 @@ public:
     bool isOpen() const { return m_file != nullptr; }
     // The file (it gets a name in its folder from now on); empty when not open.
     QString fileName() const { return m_file ? m_file->fileName() : QString(); }
-    // Records appended and kept.
+    // Records appended (and kept, unless failure() says otherwise).
     qint64 count() const { return m_count; }
 
     void append(QByteArrayView record);
@@ -41,8 +41,11 @@ public:
     IoError unreadable(const QString& reason) const;
 
 private:
+    void writePending();
+
     QString m_what;
     std::unique_ptr<QTemporaryFile> m_file;
+    QByteArray m_pending; // records appended, written out a chunk at a time: one write for many records
     IoStatus m_failure;
     qint64 m_count = 0;
 };

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 UrlTable::UrlTable(const UrlRules& rules) : m_caseSensitive(rules.caseSensitive), m_slots(64) {}
@@ -28,8 +30,13 @@ bool UrlTable::sameKey(QByteArrayView a, QByteArrayView b) const
 {
     if (a.size() != b.size())
         return false;
+    if (a.isEmpty()) // no bytes, and maybe no data to compare
+        return true;
+    // The crawl's URLs come normalised, so a match is nearly always byte for byte.
+    if (std::memcmp(a.data(), b.data(), size_t(a.size())) == 0)
+        return true;
     if (m_caseSensitive)
-        return a == b;
+        return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
         if (asciiLower(a[i]) != asciiLower(b[i]))
             return false;
