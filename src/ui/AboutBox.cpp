@@ -73,6 +73,8 @@ AboutBox::AboutBox(const ProductIdentity& identity, QWidget* parent, const QStri
     layout->setRowStretch(4, 1);
     layout->addWidget(m_ok, 5, 1, Qt::AlignRight);
     setTabOrder(m_link, m_ok);
+    // The box opens on OK, so that Enter closes it as the default button should; the link is a Tab away.
+    m_ok->setFocus(Qt::OtherFocusReason);
     setFixedSize(ClientSize);
     centreOnScreen(this);
 

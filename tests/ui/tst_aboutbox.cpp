@@ -189,7 +189,11 @@ void TestAboutBox::closesWith()
         QTest::mouseClick(m_box->findChild<QPushButton*>(u"cmdOK"_s), Qt::LeftButton);
         break;
     case 1:
-        QTest::keyClick(m_box, Qt::Key_Return);
+        // Where the box opens, as a person types: the focus is on OK, not on the link.
+        m_box->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_box));
+        QTRY_COMPARE(QApplication::focusWidget(), m_box->findChild<QPushButton*>(u"cmdOK"_s));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         break;
     case 2:
         QTest::keyClick(m_box, Qt::Key_Escape);
