@@ -2,7 +2,6 @@
 
 #include "contract/EngineContract.h"
 #include "settings/ProductIdentity.h"
-#include "web/RobotsTxt.h"
 
 #include <algorithm>
 
@@ -10,63 +9,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The engine's options beyond the project file: what parses them and what --help says of them come
-// from this one table. A switch takes no value and is applied with 1.
-struct OptionRow
+using EngineContract::CrawlSetting;
+using EngineContract::CrawlSettingRow;
+
+// The engine's switches; its numbers and yes/no settings are the crawl settings
+// (contract/CrawlSettings.h), which the project's settings file may hold too. Parsing and --help come
+// from these tables.
+struct SwitchRow
 {
     QString name;
-    QString valueName; // as --help shows it: "<s>", "<n>"; empty for a switch
-    qint64 minimum;
-    qint64 maximum;
     QString meaning;
-    qint64 (*current)(const EngineOptions&); // the default shown by --help; none for a switch
-    void (*apply)(EngineOptions&, qint64);
-
-    bool isSwitch() const { return valueName.isEmpty(); }
+    void (*apply)(EngineOptions&);
 };
 
-const QList<OptionRow>& optionRows()
+const QList<SwitchRow>& switchRows()
 {
-    static const QList<OptionRow> options = {
-        {u"--connect-timeout"_s, u"<s>"_s, 1, 600, u"seconds to wait for a connection"_s,
-         [](const EngineOptions& o) { return qint64(o.limits.connectTimeoutSeconds); },
-         [](EngineOptions& o, qint64 v) { o.limits.connectTimeoutSeconds = int(v); }},
-        {u"--timeout"_s, u"<s>"_s, 1, 3600, u"seconds one request may take in all"_s,
-         [](const EngineOptions& o) { return qint64(o.limits.transferTimeoutSeconds); },
-         [](EngineOptions& o, qint64 v) { o.limits.transferTimeoutSeconds = int(v); }},
-        {u"--connections-per-host"_s, u"<n>"_s, 1, 64,
-         u"requests in flight to one host at most; it starts at 4 and grows while answers keep their speed"_s,
-         [](const EngineOptions& o) { return qint64(o.limits.connectionsPerHost); },
-         [](EngineOptions& o, qint64 v) { o.limits.connectionsPerHost = int(v); }},
-        {u"--connections"_s, u"<n>"_s, 1, 256, u"requests in flight in all"_s,
-         [](const EngineOptions& o) { return qint64(o.limits.totalConnections); },
-         [](EngineOptions& o, qint64 v) { o.limits.totalConnections = int(v); }},
-        {u"--max-body-kib"_s, u"<n>"_s, 1, 1024 * 1024, u"largest body read of one page, in KiB"_s,
-         [](const EngineOptions& o) { return o.limits.maxBodyBytes / 1024; },
-         [](EngineOptions& o, qint64 v) { o.limits.maxBodyBytes = v * 1024; }},
-        {u"--max-retry-after"_s, u"<s>"_s, 0, 3600,
-         u"longest wait for a host that answered 429 or 503 (Retry-After, or backoff) before a retry"_s,
-         [](const EngineOptions& o) { return qint64(o.limits.maxRetryAfterSeconds); },
-         [](EngineOptions& o, qint64 v) { o.limits.maxRetryAfterSeconds = int(v); }},
-        {u"--host-delay"_s, u"<ms>"_s, 0, 60'000,
-         u"least time between an answer from a host and the next request to it, one request at a time; "
-         u"a longer robots.txt Crawl-delay counts instead, up to "_s +
-             QString::number(RobotsTxt::MaxCrawlDelayMs / 1000) + u" s",
-         [](const EngineOptions& o) { return qint64(o.limits.hostDelayMs); },
-         [](EngineOptions& o, qint64 v) { o.limits.hostDelayMs = int(v); }},
-        // clang-format off
-        {u"--no-fragment-check"_s, {}, 1, 1,
-         u"do not check a link's #fragment against the ids and anchor names of the page"_s,
-         nullptr, [](EngineOptions& o, qint64) { o.checkFragments = false; }},
-        {u"--fail-on-broken"_s, {}, 1, 1,
+    static const QList<SwitchRow> switches = {
+        {u"--no-fragment-check"_s, u"the same as --fragment-check=no"_s,
+         [](EngineOptions& o) { o.givenSettings.set(CrawlSetting::FragmentCheck, 0); }},
+        {u"--fail-on-broken"_s,
          u"end with exit status "_s + QString::number(int(ExitStatus::BrokenLinks)) +
              u" when an internal link is broken",
-         nullptr, [](EngineOptions& o, qint64) { o.failOnBroken = true; }},
-        {u"--quiet"_s, {}, 1, 1, u"do not echo the log on standard output"_s,
-         nullptr, [](EngineOptions& o, qint64) { o.quiet = true; }},
-        // clang-format on
+         [](EngineOptions& o) { o.failOnBroken = true; }},
+        {u"--quiet"_s, u"do not echo the log on standard output"_s, [](EngineOptions& o) { o.quiet = true; }},
     };
-    return options;
+    return switches;
 }
 
 // The engine's options that take a text, such as a file name; parsing and --help come from this table too.
@@ -132,7 +99,6 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return result;
     };
     bool haveProject = false;
-    const QList<OptionRow>& rows = optionRows();
     for (const QString& argument : arguments) {
         if (argument == u"--help" || argument == u"-h")
             return {CommandLine::Action::Help, {}, {}};
@@ -157,41 +123,58 @@ CommandLine parseCommandLine(const QStringList& arguments)
             text->apply(result.options, value);
             continue;
         }
-        const auto option =
-            std::find_if(rows.cbegin(), rows.cend(), [&name](const OptionRow& o) { return o.name == name; });
-        if (option == rows.cend())
-            return fail(u"unknown option \""_s + argument + u'"');
-        if (option->isSwitch()) {
+        const auto toggle = std::find_if(switchRows().cbegin(), switchRows().cend(),
+                                         [&name](const SwitchRow& o) { return o.name == name; });
+        if (toggle != switchRows().cend()) {
             if (equals >= 0)
                 return fail(name + u" takes no value"_s);
-            option->apply(result.options, 1);
+            toggle->apply(result.options);
             continue;
         }
-        bool ok = false;
-        const qint64 value = equals < 0 ? 0 : argument.mid(equals + 1).toLongLong(&ok);
-        if (!ok || value < option->minimum || value > option->maximum)
-            return fail(name + u" takes a whole number from "_s + QString::number(option->minimum) + u" to " +
-                        QString::number(option->maximum));
-        option->apply(result.options, value);
+        const auto& settings = EngineContract::crawlSettingRows();
+        const auto row = std::find_if(settings.cbegin(), settings.cend(),
+                                      [&name](const CrawlSettingRow& r) { return name == u"--" + r.key; });
+        if (row == settings.cend())
+            return fail(u"unknown option \""_s + argument + u'"');
+        const std::optional<qint64> value =
+            equals < 0 ? std::nullopt : row->parseValue(QStringView(argument).mid(equals + 1));
+        if (!value)
+            return fail(u"--"_s + row->key + u' ' + row->rangeText());
+        result.options.givenSettings.set(row->setting, *value);
     }
     if (!haveProject || result.options.projectFile.isEmpty())
         return fail(u"no project file given: use --c=<project>.ini"_s);
+    applyCrawlSettings(result.options.givenSettings, result.options);
     result.action = CommandLine::Action::Crawl;
     return result;
 }
 
+void applyCrawlSettings(const EngineContract::CrawlSettings& settings, EngineOptions& options)
+{
+    const auto value = [&settings](CrawlSetting setting) { return settings.value(setting); };
+    FetchLimits& limits = options.limits;
+    limits.hostDelayMs = int(value(CrawlSetting::HostDelay));
+    limits.connectionsPerHost = int(value(CrawlSetting::ConnectionsPerHost));
+    limits.totalConnections = int(value(CrawlSetting::Connections));
+    limits.maxCrawlDelayMs = int(value(CrawlSetting::MaxCrawlDelay) * 1000);
+    limits.connectTimeoutSeconds = int(value(CrawlSetting::ConnectTimeout));
+    limits.transferTimeoutSeconds = int(value(CrawlSetting::Timeout));
+    limits.maxBodyBytes = value(CrawlSetting::MaxBodyKib) * 1024;
+    limits.maxRetryAfterSeconds = int(value(CrawlSetting::MaxRetryAfter));
+    options.checkFragments = value(CrawlSetting::FragmentCheck) != 0;
+}
+
 QString engineHelpText(const QString& programName)
 {
-    const EngineOptions defaults;
     QString options =
         helpLine(EngineContract::configOptionPrefix() + u"<file>", u"the project file to crawl (required)"_s);
-    for (const OptionRow& option : optionRows()) {
-        if (option.isSwitch())
-            options += helpLine(option.name, option.meaning);
-        else
-            options += helpLine(option.name + u'=' + option.valueName,
-                                option.meaning + u" (default " + QString::number(option.current(defaults)) + u')');
+    for (const CrawlSettingRow& row : EngineContract::crawlSettingRows()) {
+        const QString valueName = row.yesNo ? u"yes|no"_s : u'<' + (row.unit.isEmpty() ? u"n"_s : row.unit) + u'>';
+        options += helpLine(u"--"_s + row.key + u'=' + valueName,
+                            row.meaning + u" (default " + row.valueText(row.defaultValue) + u')');
     }
+    for (const SwitchRow& option : switchRows())
+        options += helpLine(option.name, option.meaning);
     for (const TextOption& option : textOptions())
         options += helpLine(option.name + u'=' + option.valueName, option.meaning);
     options +=
@@ -205,7 +188,9 @@ QString engineHelpText(const QString& programName)
            u"Crawls the site that a Kestrow project file describes, checks its links and writes a log\n"
            u"and reports. Run it in the work folder (the application folder of a portable copy): the\n"
            u"project file, the lock file KSW.lok, the log pointer KSW.act and the folders named in the\n"
-           u"project file are relative to it.\n"
+           u"project file are relative to it. The crawl settings below are read from the project's\n"
+           u"settings file as well (<project>.settings beside the project file, which Kestrow's Crawl\n"
+           u"Settings write); an option given here overrides the file.\n"
            u"\n"
            u"Options:\n" +
            options +

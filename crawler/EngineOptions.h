@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contract/CrawlSettings.h"
 #include "web/FetchLimits.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ QString exitStatusMeaning(ExitStatus status);
 struct EngineOptions
 {
     QString projectFile;
+    // The crawl settings given on the command line; they override the project's settings file.
+    EngineContract::CrawlSettings givenSettings;
+    // What the crawl settings make of the fetcher's limits and the checks (applyCrawlSettings()).
     FetchLimits limits;
     bool checkFragments = true; // a link's #fragment is checked against the ids and anchor names of the page
     bool quiet = false;         // log lines are not echoed on standard output
@@ -51,7 +55,12 @@ struct CommandLine
     QString error; // set for Action::Error
 };
 
+// Parses the arguments; the options' limits and checks are then those of the defaults and the crawl
+// settings given.
 CommandLine parseCommandLine(const QStringList& arguments);
+
+// Sets the limits and checks of options from settings, a value for every crawl setting.
+void applyCrawlSettings(const EngineContract::CrawlSettings& settings, EngineOptions& options);
 
 QString engineHelpText(const QString& programName);
 QString engineVersionText();

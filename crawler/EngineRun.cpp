@@ -15,6 +15,7 @@
 #include "platform/EngineLock.h"
 #include "platform/SystemText.h"
 #include "platform/WholeFile.h"
+#include "settings/CrawlSettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -77,7 +78,7 @@ struct Run
 {
     explicit Run(const EngineOptions& engineOptions) : options(engineOptions) {}
 
-    const EngineOptions& options;
+    EngineOptions options; // with the project's crawl settings once they are read
     CrawlLog log;
     QElapsedTimer clock;
     QDateTime startedAt = QDateTime::currentDateTime();
@@ -119,7 +120,28 @@ struct Run
 
     ExitStatus execute();
     std::optional<RunRecord> readLastRun(const QString& path);
+    std::optional<QString> readCrawlSettings();
 };
+
+// The project's crawl settings file, when it has one, under the options given on the command line;
+// what makes it unusable, when it is. A crawl asked to be gentle must not run at full speed because
+// its settings could not be read.
+std::optional<QString> Run::readCrawlSettings()
+{
+    const CrawlSettingsLoad loaded = loadCrawlSettings(options.projectFile);
+    if (loaded.problem)
+        return u"the crawl settings cannot be used: "_s + loaded.problem->describe();
+    EngineContract::CrawlSettings settings = loaded.settings;
+    settings.overrideWith(options.givenSettings);
+    applyCrawlSettings(settings, options);
+    QStringList set;
+    for (const EngineContract::CrawlSettingRow& row : EngineContract::crawlSettingRows()) {
+        if (settings.differsFromDefault(row.setting))
+            set << row.key + u" = " + row.valueText(settings.value(row.setting));
+    }
+    log.line(u"Crawl settings: "_s + (set.isEmpty() ? u"the defaults"_s : set.join(u", "_s)));
+    return std::nullopt;
+}
 
 ReportInput Run::reportInput(const EngineConfig& config, Crawler& crawler, CrawlStores& stores)
 {
@@ -181,6 +203,8 @@ ExitStatus Run::execute()
             log.line(u"Error: "_s + problem);
         return fail(ExitStatus::ProjectError, problems.last());
     }
+    if (const std::optional<QString> problem = readCrawlSettings())
+        return fail(ExitStatus::ProjectError, *problem);
     FetchLimits limits = options.limits;
     if (!options.caCertificateFile.isEmpty()) {
         const IoResult<QByteArray> authorities = readWholeFile(options.caCertificateFile);

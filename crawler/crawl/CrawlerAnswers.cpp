@@ -94,8 +94,13 @@ void Crawler::handleRobots(int index, const FetchResult& result, Clock::time_poi
     } else if (result.status >= 200 && result.status < 300) {
         RobotsTxt rules = RobotsTxt::parse(result.body, m_productToken);
         note = QString::number(rules.ruleCount()) + u" rules for this crawler";
-        if (const int delay = rules.crawlDelayMs(); delay > 0)
+        if (const int delay = rules.crawlDelayMs(); delay > 0) {
             note += u", Crawl-delay "_s + QString::number(delay / 1000.0) + u" s";
+            if (delay > m_limits.maxCrawlDelayMs)
+                note += m_limits.maxCrawlDelayMs > 0
+                            ? u" (waited "_s + QString::number(m_limits.maxCrawlDelayMs / 1000.0) + u" s at most)"
+                            : u" (not heeded)"_s;
+        }
         origin.setRobots(std::move(rules));
     } else if ((result.status == 429 || result.status == 503) && origin.robotsBusy(now, retryAfterOf(result))) {
         // Busy, not gone: asked once more when the host is ready again, before any of its URLs.

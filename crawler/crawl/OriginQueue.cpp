@@ -7,7 +7,8 @@
 OriginQueue::OriginQueue(QByteArray url, const FetchLimits& limits, bool useRobots)
     : m_url(std::move(url)), m_robots(useRobots ? RobotsState::Unknown : RobotsState::Ready),
       m_connectionsPerHost(limits.connectionsPerHost), m_maxRetryAfterSeconds(limits.maxRetryAfterSeconds),
-      m_delayMs(limits.hostDelayMs), m_window(qMin(StartWindow, limits.connectionsPerHost))
+      m_maxCrawlDelayMs(limits.maxCrawlDelayMs), m_delayMs(limits.hostDelayMs),
+      m_window(qMin(StartWindow, limits.connectionsPerHost))
 {
 }
 
@@ -77,7 +78,7 @@ void OriginQueue::setRobots(RobotsTxt rules)
 {
     m_robots = RobotsState::Ready;
     m_rules = std::move(rules);
-    m_delayMs = qMax(m_delayMs, m_rules.crawlDelayMs());
+    m_delayMs = qMax(m_delayMs, qMin(m_rules.crawlDelayMs(), m_maxCrawlDelayMs));
 }
 
 void OriginQueue::setUnreachable(LinkCategory category, const QString& detail)

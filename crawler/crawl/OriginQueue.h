@@ -131,7 +131,8 @@ private:
     QString m_failureDetail;
     int m_connectionsPerHost = 1;
     int m_maxRetryAfterSeconds = 0;
-    int m_delayMs = 0; // the least time between an answer and the next request; one at a time when set
+    int m_maxCrawlDelayMs = 0; // a robots.txt Crawl-delay counts up to this
+    int m_delayMs = 0;         // the least time between an answer and the next request; one at a time when set
     int m_active = 0;
     int m_timeoutsInARow = 0;
     int m_busyInARow = 0;            // 429 and 503 answers in a row, for the backoff

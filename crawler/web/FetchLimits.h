@@ -19,6 +19,8 @@ struct FetchLimits
     // The least time between an answer from a host and the next request to it; with a delay, a host
     // gets one request at a time. A robots.txt Crawl-delay that is longer counts instead.
     int hostDelayMs = 0;
+    // The longest robots.txt Crawl-delay that counts: a longer one counts as this; 0 for none.
+    int maxCrawlDelayMs = 30'000;
     // The certificate authorities that HTTPS servers are checked against, in PEM, instead of the
     // system's; empty for the system's.
     QByteArray caCertificates;

@@ -2,11 +2,13 @@
 
 #include "contract/EngineContract.h"
 #include "platform/Desktop.h"
+#include "settings/CrawlSettingsFile.h"
 #include "settings/ProjectFileReader.h"
 #include "settings/ProjectFileWriter.h"
 #include "settings/ProjectName.h"
 #include "ui/AboutBox.h"
 #include "ui/AppIcon.h"
+#include "ui/CrawlSettingsDialog.h"
 #include "ui/LogViewer.h"
 #include "ui/MessageBoxes.h"
 #include "ui/ProjectPicker.h"
@@ -133,6 +135,7 @@ void MainWindow::connectControls()
     connect(m_ui.MenuUpdateCheck, &QAction::triggered, this, &MainWindow::updateCheckCommand);
     connect(m_ui.MenuDocumentation, &QAction::triggered, this, &MainWindow::documentationCommand);
     connect(m_ui.MenuAbout, &QAction::triggered, this, &MainWindow::aboutCommand);
+    connect(m_ui.MenuCrawlSettings, &QAction::triggered, this, &MainWindow::crawlSettingsCommand);
     connect(&m_monitor, &RunMonitor::engineFinished, this, &MainWindow::EnableJobButtons);
     connect(&m_monitor, &RunMonitor::engineFinished, this, &MainWindow::runEnded);
     connect(&m_session, &RunSession::progressChanged, this, &MainWindow::showRunProgress);
@@ -246,6 +249,7 @@ void MainWindow::ResetProjectSettings()
     ProjectSettings settings = currentSettings();
     resetToDefaults(settings, m_identity);
     showSettings(settings);
+    m_crawlSettings = {};
 }
 
 void MainWindow::RefreshJobControls()
@@ -280,6 +284,12 @@ IoStatus MainWindow::LoadProjectFile(const QString& path)
     if (IoStatus status = readProjectFile(path, settings))
         return status;
     showSettings(settings);
+    const CrawlSettingsLoad crawl = loadCrawlSettings(path);
+    m_crawlSettings = crawl.settings;
+    if (crawl.problem)
+        warn(
+            u"The project's crawl settings cannot be used, so it is loaded with the default crawl settings; saving the project replaces them.\n"_s +
+            crawl.problem->describe());
     return std::nullopt;
 }
 
@@ -313,8 +323,36 @@ void MainWindow::saveCommand()
         !MessageBoxes::confirm(this, m_identity.AppTitle,
                                u"Overwrite existing configuration settings for this project?"_s))
         return;
-    if (const IoStatus status = saveProjectFile(m_folders.workFolder, currentSettings(), m_identity))
+    saveProject();
+}
+
+bool MainWindow::saveProject()
+{
+    const IoStatus status = saveProjectFiles(m_folders.workFolder, currentSettings(), m_crawlSettings, m_identity);
+    if (status)
         warn(u"The project file could not be saved.\n"_s + status->describe());
+    return !status;
+}
+
+void MainWindow::crawlSettingsCommand()
+{
+    if (m_crawlSettingsDialog) {
+        m_crawlSettingsDialog->raise();
+        m_crawlSettingsDialog->activateWindow();
+        return;
+    }
+    const QString project = m_ui.TextProjectName->text();
+    m_crawlSettingsDialog = new CrawlSettingsDialog(
+        m_crawlSettings, u"Crawl Settings"_s + (project.isEmpty() ? QString() : u" - " + project), this);
+    m_crawlSettingsDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_crawlSettingsDialog, &QDialog::accepted, this,
+            [this, dialog = m_crawlSettingsDialog] { m_crawlSettings = dialog->settings(); });
+    m_crawlSettingsDialog->open();
+}
+
+CrawlSettingsDialog* MainWindow::crawlSettingsDialog() const
+{
+    return m_crawlSettingsDialog;
 }
 
 void MainWindow::loadCommand()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contract/CrawlSettings.h"
 #include "platform/AppFolders.h"
 #include "platform/Desktop.h"
 #include "platform/EngineLock.h"
@@ -15,6 +16,7 @@
 
 class ProjectPicker;
 class AboutBox;
+class CrawlSettingsDialog;
 class LogViewer;
 
 // The main window: its controls hold the one set of project settings; its job buttons and menu
@@ -44,19 +46,24 @@ public:
     // The settings as the controls show them, and the controls set to show settings.
     ProjectSettings currentSettings() const;
     void showSettings(const ProjectSettings& settings);
+    // The project's crawl settings, which the Crawl Settings dialog edits and Save writes beside the
+    // project file.
+    const EngineContract::CrawlSettings& crawlSettings() const { return m_crawlSettings; }
 
     // The product identity constants, set once as the window starts.
     void InitialiseSettings();
-    // Every setting but the TOC prefix to its default; stops the run monitor.
+    // Every setting but the TOC prefix to its default, the crawl settings too; stops the run monitor.
     void ResetProjectSettings();
     // Which of Save, Run, View Log, View Output and the two HTML Help controls are enabled.
     void RefreshJobControls();
     void DisableJobButtons();
     void EnableJobButtons();
-    // Applies the project file at path to the controls.
+    // Applies the project file at path to the controls, and takes the project's crawl settings; a
+    // crawl settings file that cannot be used is warned of, and the defaults are taken instead.
     IoStatus LoadProjectFile(const QString& path);
 
     // The secondary windows while they are open, else null.
+    CrawlSettingsDialog* crawlSettingsDialog() const;
     ProjectPicker* projectPicker() const;
     LogViewer* logViewer() const;
     AboutBox* aboutBox() const;
@@ -69,6 +76,7 @@ public Q_SLOTS:
     void stopRunCommand();
     void viewLogCommand();
     void viewOutputCommand();
+    void crawlSettingsCommand();
     void quitCommand();
     void documentationCommand();
     void aboutCommand();
@@ -101,6 +109,8 @@ private:
     EngineLockState clearLeftOverLock(bool atStartUp);
     // The project name as a usable file and folder name; warns and returns false when it is not.
     bool checkProjectName(const QString& purpose);
+    // Writes the project file and its crawl settings; warns and returns false when they cannot be.
+    bool saveProject();
 
     AppFolders m_folders;
     ProductIdentity m_identity;
@@ -111,5 +121,7 @@ private:
     QPointer<ProjectPicker> m_picker;
     QPointer<LogViewer> m_logViewer;
     QPointer<AboutBox> m_about;
+    QPointer<CrawlSettingsDialog> m_crawlSettingsDialog;
+    EngineContract::CrawlSettings m_crawlSettings;
     bool m_centred = false;
 };

@@ -214,6 +214,8 @@ void buildMenus(QMainWindow* window, MainWindowControls& ui)
     ui.MenuViewLog = menuItem(ui.JobManager, u"MenuViewLog"_s, u"&View Log"_s, QKeySequence(Qt::CTRL | Qt::Key_I));
     ui.MenuViewOutput =
         menuItem(ui.JobManager, u"MenuViewOutput"_s, u"View &Output"_s, QKeySequence(Qt::CTRL | Qt::Key_O));
+    ui.MenuCrawlSettings =
+        menuItem(ui.JobManager, u"MenuCrawlSettings"_s, u"&Crawl Settings..."_s, QKeySequence(Qt::CTRL | Qt::Key_E));
     ui.MenuStopRun = menuItem(ui.JobManager, u"MenuStopRun"_s, u"S&top Run"_s, QKeySequence(Qt::SHIFT | Qt::Key_F5));
     ui.MenuStopRun->setEnabled(false);
     ui.MenuQuit = menuItem(ui.JobManager, u"MenuQuit"_s, u"&Quit"_s, QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -288,8 +290,8 @@ QList<QPushButton*> MainWindowControls::jobButtons() const
 
 QList<QAction*> MainWindowControls::shortcutActions() const
 {
-    return {MenuNew,        MenuLoad,    MenuSave, MenuRun,           MenuViewLog,
-            MenuViewOutput, MenuStopRun, MenuQuit, MenuDocumentation, MenuAbout};
+    return {MenuNew,           MenuLoad,    MenuSave, MenuRun,           MenuViewLog, MenuViewOutput,
+            MenuCrawlSettings, MenuStopRun, MenuQuit, MenuDocumentation, MenuAbout};
 }
 
 QList<QAction*> MainWindowControls::runBlockedActions() const

@@ -66,6 +66,7 @@ struct MainWindowControls
     QAction* MenuRun = nullptr;
     QAction* MenuViewLog = nullptr;
     QAction* MenuViewOutput = nullptr;
+    QAction* MenuCrawlSettings = nullptr;
     QAction* MenuStopRun = nullptr;
     QAction* MenuQuit = nullptr;
     QAction* MenuUpdateCheck = nullptr;

@@ -36,10 +36,8 @@ void MainWindow::runCommand()
         warn(u"The report folder could not be created.\n"_s + status->describe());
         return;
     }
-    if (const IoStatus status = saveProjectFile(m_folders.workFolder, currentSettings(), m_identity)) {
-        warn(u"The project file could not be saved.\n"_s + status->describe());
+    if (!saveProject())
         return;
-    }
     if (!MessageBoxes::confirm(this, m_identity.AppTitle,
                                u"Run "_s + m_identity.AppTitle +
                                    u" with these options?\r\nNote that existing files in the Reports folder for this "

@@ -190,11 +190,17 @@ void TestMainWindow::menusHaveTheirShortcutsAndAccessKeys()
 {
     MainWindowFixture f;
     const QList<QPair<QString, QKeySequence>> items = {
-        {u"MenuNew"_s, QKeySequence(u"Ctrl+N"_s)},     {u"MenuLoad"_s, QKeySequence(u"Ctrl+L"_s)},
-        {u"MenuSave"_s, QKeySequence(u"Ctrl+S"_s)},    {u"MenuRun"_s, QKeySequence(u"F5"_s)},
-        {u"MenuViewLog"_s, QKeySequence(u"Ctrl+I"_s)}, {u"MenuViewOutput"_s, QKeySequence(u"Ctrl+O"_s)},
-        {u"MenuQuit"_s, QKeySequence(u"Ctrl+Q"_s)},    {u"MenuDocumentation"_s, QKeySequence(u"Ctrl+H"_s)},
-        {u"MenuAbout"_s, QKeySequence(u"Ctrl+A"_s)},   {u"MenuUpdateCheck"_s, QKeySequence()},
+        {u"MenuNew"_s, QKeySequence(u"Ctrl+N"_s)},
+        {u"MenuLoad"_s, QKeySequence(u"Ctrl+L"_s)},
+        {u"MenuSave"_s, QKeySequence(u"Ctrl+S"_s)},
+        {u"MenuRun"_s, QKeySequence(u"F5"_s)},
+        {u"MenuViewLog"_s, QKeySequence(u"Ctrl+I"_s)},
+        {u"MenuViewOutput"_s, QKeySequence(u"Ctrl+O"_s)},
+        {u"MenuCrawlSettings"_s, QKeySequence(u"Ctrl+E"_s)},
+        {u"MenuQuit"_s, QKeySequence(u"Ctrl+Q"_s)},
+        {u"MenuDocumentation"_s, QKeySequence(u"Ctrl+H"_s)},
+        {u"MenuAbout"_s, QKeySequence(u"Ctrl+A"_s)},
+        {u"MenuUpdateCheck"_s, QKeySequence()},
     };
     for (const auto& [name, shortcut] : items) {
         auto* action = f.window->findChild<QAction*>(name);
@@ -208,7 +214,8 @@ void TestMainWindow::menusHaveTheirShortcutsAndAccessKeys()
     const QList<QPair<QWidget*, QStringList>> menus = {
         {f.window->menuBar(), {u"Job Manager"_s, u"Check for Updates"_s, u"Help"_s}},
         {f.ui().JobManager,
-         {u"New"_s, u"Load"_s, u"Save"_s, u"Run"_s, u"View Log"_s, u"View Output"_s, u"Stop Run"_s, u"Quit"_s}},
+         {u"New"_s, u"Load"_s, u"Save"_s, u"Run"_s, u"View Log"_s, u"View Output"_s, u"Crawl Settings..."_s,
+          u"Stop Run"_s, u"Quit"_s}},
         {f.ui().MenuHelp, {u"Documentation"_s, u"About"_s}},
     };
     for (const auto& [menu, captions] : menus) {
