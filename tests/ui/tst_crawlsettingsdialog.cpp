@@ -1,0 +1,179 @@
+// The Crawl Settings dialog and its place in the window: a field for every crawl setting with its
+// unit and default, values out of range refused with the range, and the settings kept through OK,
+// Cancel, Restore Defaults, Save, New and Load.
+#include "MainWindowFixture.h"
+#include "ui/CrawlSettingsDialog.h"
+#include "ui/ProjectPicker.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+using EngineContract::CrawlSetting;
+using EngineContract::CrawlSettings;
+
+namespace {
+
+QLineEdit* numberField(QWidget* dialog, const QString& key)
+{
+    return dialog->findChild<QLineEdit*>(key);
+}
+
+void press(QWidget* dialog, const QString& button)
+{
+    auto* found = dialog->findChild<QPushButton*>(button);
+    QVERIFY2(found, qPrintable(button));
+    QTest::mouseClick(found, Qt::LeftButton);
+}
+
+CrawlSettingsDialog* openDialog(MainWindowFixture& f)
+{
+    f.ui().MenuCrawlSettings->trigger();
+    CrawlSettingsDialog* dialog = f.window->crawlSettingsDialog();
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+} // namespace
+
+class TestCrawlSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyFieldSaysItsUnitAndDefault();
+    void refusesValuesOutOfRange_data();
+    void refusesValuesOutOfRange();
+    void settingsLiveWithTheProject();
+};
+
+void TestCrawlSettingsDialog::everyFieldSaysItsUnitAndDefault()
+{
+    CrawlSettingsDialog dialog(CrawlSettings(), u"Crawl Settings"_s);
+    for (const EngineContract::CrawlSettingRow& row : EngineContract::crawlSettingRows()) {
+        QWidget* field = dialog.findChild<QWidget*>(row.key);
+        QVERIFY2(field, qPrintable(row.key));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+        const QString name = iface->text(QAccessible::Name);
+        QVERIFY2(name.startsWith(row.plainLabel()), qPrintable(name));
+        if (!row.unit.isEmpty())
+            QVERIFY2(name.contains(u'(' + row.unit + u')'), qPrintable(name));
+        QVERIFY(iface->text(QAccessible::Description).contains(u"default"_s));
+        if (row.yesNo)
+            QCOMPARE(static_cast<QCheckBox*>(field)->isChecked(), row.defaultValue != 0);
+        else
+            QCOMPARE(static_cast<QLineEdit*>(field)->text(), QString::number(row.defaultValue));
+    }
+}
+
+void TestCrawlSettingsDialog::refusesValuesOutOfRange_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("below") << u"host-delay"_s << u"-1"_s
+                           << u"Delay between requests to one host takes a whole number from 0 to 60000 ms."_s;
+    QTest::newRow("above") << u"connections-per-host"_s << u"65"_s
+                           << u"Requests in flight to one host takes a whole number from 1 to 64."_s;
+    QTest::newRow("not a number") << u"max-body-kib"_s << u"lots"_s
+                                  << u"Largest body read takes a whole number from 1 to 1048576 KiB."_s;
+    QTest::newRow("empty") << u"timeout"_s << QString() << u"Request timeout takes a whole number from 1 to 3600 s."_s;
+}
+
+void TestCrawlSettingsDialog::refusesValuesOutOfRange()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    MainWindowFixture f;
+    QPointer<CrawlSettingsDialog> dialog = openDialog(f);
+    QVERIFY(dialog);
+    numberField(dialog, u"host-delay"_s)->setText(u"250"_s);
+    numberField(dialog, key)->setText(typed);
+    press(dialog, u"cmdOK"_s);
+    QCOMPARE(f.boxes.size(), size_t(1));
+    QCOMPARE(f.boxes.front().text, message);
+    QCOMPARE(f.boxes.front().icon, QMessageBox::Warning);
+    QVERIFY(dialog && dialog->isVisible());
+    QVERIFY(f.window->crawlSettings().allDefault()); // nothing taken, not even the good field
+    // Mended, OK takes them all.
+    numberField(dialog, key)->setText(u"7"_s);
+    press(dialog, u"cmdOK"_s);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(f.window->crawlSettings().value(EngineContract::crawlSettingByKey(key).value()), 7);
+    if (key != u"host-delay")
+        QCOMPARE(f.window->crawlSettings().value(CrawlSetting::HostDelay), 250);
+}
+
+void TestCrawlSettingsDialog::settingsLiveWithTheProject()
+{
+    MainWindowFixture f;
+    f.ui().TextProjectName->setText(u"shop"_s);
+    f.ui().TextStartURL->setText(u"http://shop.example/"_s);
+
+    // Cancel keeps nothing; OK keeps what the fields say.
+    QPointer<CrawlSettingsDialog> dialog = openDialog(f);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), u"Crawl Settings - shop"_s);
+    numberField(dialog, u"host-delay"_s)->setText(u"900"_s);
+    press(dialog, u"cmdCancel"_s);
+    QTRY_VERIFY(!dialog);
+    QVERIFY(f.window->crawlSettings().allDefault());
+    dialog = openDialog(f);
+    numberField(dialog, u"host-delay"_s)->setText(u"500"_s);
+    dialog->findChild<QCheckBox*>(u"fragment-check"_s)->setChecked(false);
+    press(dialog, u"cmdOK"_s);
+    QTRY_VERIFY(!dialog);
+
+    // Saved beside the project file, whose bytes do not change with them.
+    f.ui().MenuSave->trigger();
+    QVERIFY(f.boxes.empty());
+    QCOMPARE(contentOf(f.path(u"shop.settings"_s)),
+             QByteArray("# Kestrow crawl settings: a line for each setting that differs from its default.\n"
+                        "host-delay = 500\nfragment-check = no\n"));
+    QVERIFY(!contentOf(f.path(u"shop.ini"_s)).contains("host-delay"));
+
+    // New forgets them; Load brings them back, and the dialog shows them.
+    f.ui().MenuNew->trigger();
+    QVERIFY(f.window->crawlSettings().allDefault());
+    f.ui().MenuLoad->trigger();
+    ProjectPicker* picker = f.window->projectPicker();
+    auto* list = picker->findChild<QListWidget*>(u"ListProjects"_s);
+    QCOMPARE(list->count(), 1); // the settings file is not a project
+    list->setCurrentRow(0);
+    QTest::mouseClick(picker->findChild<QPushButton*>(u"CommandOK"_s), Qt::LeftButton);
+    QVERIFY(f.boxes.empty());
+    QCOMPARE(f.window->crawlSettings().value(CrawlSetting::HostDelay), 500);
+    dialog = openDialog(f);
+    QCOMPARE(numberField(dialog, u"host-delay"_s)->text(), u"500"_s);
+    QVERIFY(!dialog->findChild<QCheckBox*>(u"fragment-check"_s)->isChecked());
+
+    // Restore Defaults fills the fields with the defaults; saved, the settings file goes.
+    press(dialog, u"cmdDefaults"_s);
+    QCOMPARE(numberField(dialog, u"host-delay"_s)->text(), u"0"_s);
+    press(dialog, u"cmdOK"_s);
+    QTRY_VERIFY(!dialog);
+    f.answers = {QMessageBox::Ok}; // replace the project file
+    f.ui().MenuSave->trigger();
+    QVERIFY(!QFile::exists(f.path(u"shop.settings"_s)));
+
+    // A damaged settings file: the project loads, with the defaults, and the warning says where and why.
+    writeFile(f.path(u"shop.settings"_s), "host-delay = 500\nfragment-check = maybe\n");
+    f.boxes.clear();
+    f.ui().MenuLoad->trigger();
+    picker = f.window->projectPicker();
+    list = picker->findChild<QListWidget*>(u"ListProjects"_s);
+    list->setCurrentRow(0);
+    QTest::mouseClick(picker->findChild<QPushButton*>(u"CommandOK"_s), Qt::LeftButton);
+    QCOMPARE(f.boxes.size(), size_t(1));
+    QVERIFY2(f.boxes.front().text.endsWith(u"shop.settings: line 2: fragment-check takes yes or no"_s),
+             qPrintable(f.boxes.front().text));
+    QCOMPARE(f.ui().TextProjectName->text(), u"shop"_s);
+    QVERIFY(f.window->crawlSettings().allDefault());
+}
+
+QTEST_MAIN(TestCrawlSettingsDialog)
+#include "tst_crawlsettingsdialog.moc"
