@@ -27,11 +27,45 @@ public:
 };
 
 // A drop-down list named by its caption, its value the entry it shows; the list that drops down (and
-// the line edit of an editable one) are its children. Opening and closing are its actions.
-class ComboBoxAccessible : public QAccessibleWidget
+// the line edit of an editable one) are its children. Opening and closing are its actions. The entry
+// it shows is its text as well (read only): over AT-SPI a value in words reaches no screen reader,
+// while the text of a combo box is what Orca reads after its name.
+class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
     explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // The text: the entry shown, with no selection and the cursor at its start.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString shown = text(QAccessible::Value);
+        if (startOffset < 0 || endOffset < startOffset || startOffset > shown.size())
+            return {};
+        return shown.mid(startOffset, qMin<qsizetype>(endOffset, shown.size()) - startOffset);
+    }
+    int characterCount() const override { return int(text(QAccessible::Value).size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
 
     QString text(QAccessible::Text type) const override
     {

@@ -1,10 +1,12 @@
 #include "MainWindowFixture.h"
 
 #include "ui/AboutBox.h"
+#include "ui/CrawlSettingsDialog.h"
 #include "ui/LogViewer.h"
 #include "ui/ProjectPicker.h"
 
 #include <QAccessible>
+#include <QComboBox>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +66,7 @@ class TestAccessibility : public QObject
 private Q_SLOTS:
     void everyControlHasARoleAndAName_data();
     void everyControlHasARoleAndAName();
+    void comboBoxesReadTheEntryTheyShow();
 };
 
 void TestAccessibility::everyControlHasARoleAndAName_data()
@@ -73,6 +76,7 @@ void TestAccessibility::everyControlHasARoleAndAName_data()
     QTest::newRow("project picker") << u"FormLoadProject"_s;
     QTest::newRow("About box") << u"frmAbout"_s;
     QTest::newRow("log viewer") << u"frmViewLog"_s;
+    QTest::newRow("crawl settings") << u"frmCrawlSettings"_s;
 }
 
 void TestAccessibility::everyControlHasARoleAndAName()
@@ -92,6 +96,8 @@ void TestAccessibility::everyControlHasARoleAndAName()
         other = std::make_unique<AboutBox>(f.window->identity(), nullptr, f.folder());
     else if (window == u"frmViewLog")
         other = std::make_unique<LogViewer>(f.folder());
+    else if (window == u"frmCrawlSettings")
+        other = std::make_unique<CrawlSettingsDialog>(EngineContract::CrawlSettings(), u"Crawl Settings"_s);
     if (other)
         shown = other.get();
     shown->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -114,6 +120,31 @@ void TestAccessibility::everyControlHasARoleAndAName()
     for (QAction* command : f.ui().shortcutActions()) {
         if (shown == f.window.get())
             QVERIFY2(reached.contains(command), qPrintable(command->objectName()));
+    }
+}
+
+// A drop-down list is named by its caption and reads out the entry it shows, as its text, which
+// is what a screen reader speaks after the name; the caption stays its label too.
+void TestAccessibility::comboBoxesReadTheEntryTheyShow()
+{
+    MainWindowFixture f;
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    for (QComboBox* box : {f.ui().ComboUserAgent, f.ui().ComboHTMLHelpDisplayType}) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+        const QString caption = iface->text(QAccessible::Name);
+        QVERIFY2(!caption.isEmpty() && caption != box->currentText(), qPrintable(caption));
+        const auto labels = iface->relations(QAccessible::Label);
+        QVERIFY(!labels.isEmpty());
+        QCOMPARE(labels.first().first->text(QAccessible::Name).remove(u'&'), caption);
+        QAccessibleTextInterface* text = iface->textInterface();
+        QVERIFY(text);
+        for (int index = 0; index < box->count(); ++index) {
+            box->setCurrentIndex(index);
+            QVERIFY(!box->currentText().isEmpty());
+            QCOMPARE(text->text(0, text->characterCount()), box->currentText());
+            QCOMPARE(iface->text(QAccessible::Value), box->currentText());
+        }
     }
 }
 
