@@ -54,6 +54,17 @@ const QList<TextOption>& textOptions()
         {u"--ca-certificate"_s, u"<file>"_s,
          u"check HTTPS servers against the certificate authorities in <file> (PEM) instead of the system's"_s,
          [](EngineOptions& o, const QString& v) { o.caCertificateFile = v; }},
+        {u"--access-file"_s, u"<file>"_s,
+         u"log in to the site with what <file> holds (user, password, header, cookie lines); only its owner "
+         u"may read it"_s,
+         [](EngineOptions& o, const QString& v) { o.accessFile = v; }},
+        {u"--header"_s, u"<header>"_s,
+         u"send \"Name: value\" with every request to the Start URL's server (may be given again)"_s,
+         [](EngineOptions& o, const QString& v) { o.headers << v; }},
+        {u"--cookies"_s, u"<file>"_s,
+         u"send the cookies of a Netscape cookies.txt <file> to the Start URL's server; only its owner may "
+         u"read it"_s,
+         [](EngineOptions& o, const QString& v) { o.cookiesFile = v; }},
     };
     return options;
 }

@@ -37,7 +37,12 @@ struct EngineOptions
     bool quiet = false;         // log lines are not echoed on standard output
     QString junitFile;          // where to write the checked links as JUnit XML, relative to the working folder
     QString caCertificateFile;  // the certificate authorities to check HTTPS servers against; the system's when empty
-    bool failOnBroken = false;  // end with ExitStatus::BrokenLinks when an internal link is broken
+    // What lets the crawl in to a site behind a login (web/SiteAccess): an access file, request headers
+    // for the Start URL's server, and a Netscape cookies.txt file for it.
+    QString accessFile;
+    QStringList headers;
+    QString cookiesFile;
+    bool failOnBroken = false; // end with ExitStatus::BrokenLinks when an internal link is broken
 };
 
 // What the command line asks for: a crawl, the help text, the version, or nothing usable.

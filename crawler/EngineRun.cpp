@@ -13,12 +13,15 @@
 
 #include "contract/EngineContract.h"
 #include "platform/EngineLock.h"
+#include "platform/Platform.h"
 #include "platform/SystemText.h"
 #include "platform/WholeFile.h"
 #include "settings/CrawlSettingsFile.h"
+#include "web/SiteAccess.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <cstdio>
@@ -121,7 +124,43 @@ struct Run
     ExitStatus execute();
     std::optional<RunRecord> readLastRun(const QString& path);
     std::optional<QString> readCrawlSettings();
+    std::optional<QString> readAccess(SiteAccess& access);
 };
+
+// The access the command line names: its files, which only their owner may read, and its headers;
+// what makes one unusable, when one is. The log says what there is, never a value.
+std::optional<QString> Run::readAccess(SiteAccess& access)
+{
+    const auto readSecretFile = [](const QString& what, const QString& path) -> IoResult<QByteArray> {
+        if (const std::optional<QString> problem = Platform::secretFileProblem(path))
+            return IoError{path, u"the "_s + what + u" is refused: " + *problem};
+        return readWholeFile(path);
+    };
+    if (!options.accessFile.isEmpty()) {
+        const IoResult<QByteArray> text = readSecretFile(u"access file"_s, options.accessFile);
+        if (!text.ok())
+            return text.error().describe();
+        if (const std::optional<QString> problem = access.addAccessText(text.value()))
+            return u"the access file cannot be used: "_s + QDir::toNativeSeparators(options.accessFile) + u": " +
+                   *problem;
+    }
+    for (const QString& header : options.headers) {
+        if (const std::optional<QString> problem = access.addHeader(header))
+            return u"--header cannot be used: "_s + *problem;
+    }
+    if (!options.cookiesFile.isEmpty()) {
+        const IoResult<QByteArray> text = readSecretFile(u"cookies file"_s, options.cookiesFile);
+        if (!text.ok())
+            return text.error().describe();
+        if (const std::optional<QString> problem =
+                access.addCookieFile(text.value(), QDateTime::currentSecsSinceEpoch()))
+            return u"the cookies file cannot be used: "_s + QDir::toNativeSeparators(options.cookiesFile) + u": " +
+                   *problem;
+    }
+    if (!access.isEmpty())
+        log.line(u"Access: "_s + access.describe().join(u"; "_s));
+    return std::nullopt;
+}
 
 // The project's crawl settings file, when it has one, under the options given on the command line;
 // what makes it unusable, when it is. A crawl asked to be gentle must not run at full speed because
@@ -205,6 +244,9 @@ ExitStatus Run::execute()
     }
     if (const std::optional<QString> problem = readCrawlSettings())
         return fail(ExitStatus::ProjectError, *problem);
+    SiteAccess access(QUrl(config.project.StartURL));
+    if (const std::optional<QString> problem = readAccess(access))
+        return fail(ExitStatus::UsageError, *problem);
     FetchLimits limits = options.limits;
     if (!options.caCertificateFile.isEmpty()) {
         const IoResult<QByteArray> authorities = readWholeFile(options.caCertificateFile);
@@ -237,6 +279,7 @@ ExitStatus Run::execute()
 
     const CurlGlobal curl;
     Crawler crawler(config, limits, log, stores, options.checkFragments);
+    crawler.setAccess(&access);
     crawler.setProgressListener({[this] { return progress.isDue(); }, [this] { return progress.msUntilDue(); },
                                  [this](const Crawler::Progress& now) {
                                      last.pagesCrawled = now.pagesCrawled;

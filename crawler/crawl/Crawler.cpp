@@ -291,10 +291,19 @@ void Crawler::dispatchOrigin(int index, Clock::time_point now)
         request.bodyOnlyIfHtml = true;
         if (record.wantsCopy)
             request.saveTo = m_stores.stagedPath(id);
+        grantAccess(request);
         m_fetcher.start(request);
         origin.requestStarted();
         ++m_requests;
     }
+}
+
+void Crawler::grantAccess(FetchRequest& request) const
+{
+    if (!m_access)
+        return;
+    request.access = m_access->grantFor(request.url);
+    request.cookies = m_access->cookiesFor(request.url);
 }
 
 void Crawler::startRobotsFetch(int index)
@@ -305,6 +314,7 @@ void Crawler::startRobotsFetch(int index)
     request.url = origin.url() + "/robots.txt";
     request.bodyCap = RobotsTxt::MaxParsedBytes;
     request.maxRedirects = 5;
+    grantAccess(request);
     m_fetcher.start(request);
     origin.robotsFetchStarted();
     ++m_requests;

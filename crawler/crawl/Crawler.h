@@ -70,6 +70,9 @@ public:
     // Ends when the crawl is over, a stop signal arrives or a write fails. After an interruption or a
     // failed write the stores hold everything answered so far, so reports can be made of it.
     Outcome run();
+    // What lets requests in to a site behind a login; each request gets only what its URL is granted.
+    // The access outlives the crawler.
+    void setAccess(const SiteAccess* access) { m_access = access; }
     // Reported as the crawl goes, whenever the listener finds a report due.
     void setProgressListener(ProgressListener listener) { m_progressListener = std::move(listener); }
     Progress progress() const;
@@ -92,6 +95,8 @@ private:
     static constexpr quint64 RobotsTag = quint64(1) << 32;
     using Clock = OriginQueue::Clock;
 
+    // The request's access: the grant and the cookies for its URL, if any.
+    void grantAccess(FetchRequest& request) const;
     UrlId admit(const QUrl& url, LinkKind kind, quint8 redirectDepth);
     // The same for a URL already normalised and encoded; it is parsed only when new.
     UrlId admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 redirectDepth);
@@ -131,6 +136,7 @@ private:
 
     const EngineConfig& m_config;
     FetchLimits m_limits;
+    const SiteAccess* m_access = nullptr;
     CrawlLog& m_log;
     CrawlStores& m_stores;
     UrlRules m_rules;

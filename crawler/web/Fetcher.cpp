@@ -13,6 +13,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -41,6 +43,9 @@ struct Fetcher::Transfer
     long connections = 0;           // new connections the transfer made so far
     bool spoiledConnection = false; // the connection it was given held bytes no request asked for
     char error[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = nullptr; // the request's own headers, when it has any
+
+    ~Transfer();
 };
 
 struct Fetcher::Private
@@ -60,6 +65,14 @@ struct Fetcher::Private
 };
 
 static_assert(ReceiveBufferBytes == CURL_MAX_WRITE_SIZE);
+
+Fetcher::Transfer::~Transfer()
+{
+    // A site's headers may hold secrets: overwritten before the memory goes back.
+    for (curl_slist* item = headers; item; item = item->next)
+        std::fill_n(static_cast<volatile char*>(item->data), std::strlen(item->data), 0);
+    curl_slist_free_all(headers);
+}
 
 namespace {
 
@@ -368,8 +381,32 @@ void Fetcher::start(const FetchRequest& request)
     transfer->host = hostOfUrl(request.url);
     // Either way a body the server compresses unasked is inflated, within the same body cap.
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    if (isLocalAddress(transfer->host) || d->localHosts.value(transfer->host, false))
+    const bool local = isLocalAddress(transfer->host) || d->localHosts.value(transfer->host, false);
+    if (request.access && !request.access->headers.isEmpty()) {
+        if (local)
+            transfer->headers = curl_slist_append(transfer->headers, "Accept-Encoding:");
+        for (const QByteArray& header : request.access->headers)
+            transfer->headers = curl_slist_append(transfer->headers, header.constData());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+    } else if (local) {
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, d->noAcceptEncoding);
+    }
+    if (!request.cookies.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_COOKIE, request.cookies.constData());
+    if (request.access && !request.access->user.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, request.access->user.constData());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, request.access->password.constData());
+        const long method = request.access->auth == AccessGrant::Auth::Basic    ? CURLAUTH_BASIC
+                            : request.access->auth == AccessGrant::Auth::Digest ? CURLAUTH_DIGEST
+                                                                                : CURLAUTH_ANY;
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, method);
+    }
+    // libcurl sends a request's own headers and cookies on to wherever a redirect it follows leads, so
+    // a request that carries them follows none: the crawl follows redirects itself, URL by URL.
+    if (transfer->headers || !request.cookies.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 0L);
+    }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(d->limits.connectTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(d->limits.transferTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

@@ -2,6 +2,7 @@
 
 #include "web/FetchLimits.h"
 #include "web/FetchOutcome.h"
+#include "web/SiteAccess.h"
 
 #include "platform/IoError.h"
 
@@ -22,6 +23,11 @@ struct FetchRequest
     int maxRedirects = 0;        // redirects libcurl follows itself (robots.txt only); 0 leaves them to the caller
     bool bodyOnlyIfHtml = false; // keep no body unless the answer is an HTML document
     QString saveTo;              // when set, a body that is not HTML goes to this file (up to bodyCap), not to memory
+    // What lets the request in to a site behind a login: the grant for its URL (SiteAccess::grantFor),
+    // and the Cookie header's value for it. Given only to the URL they were looked up for: a redirect
+    // that libcurl would follow carries no headers or cookies (it is not followed).
+    const AccessGrant* access = nullptr;
+    QByteArray cookies;
 };
 
 // The most bytes of headers a transfer reads, status lines included: more ends it. libcurl's own

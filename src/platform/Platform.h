@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The seam to the operating system for what the core needs. Each platform has its own .cpp file.
 namespace Platform {
 
@@ -17,6 +19,10 @@ QString shortPath(const QString& path);
 // Asks the process to stop and tidy up (SIGTERM on POSIX systems). Returns false when it cannot be
 // asked: no such process, no right to signal it, or no way to ask on this system. pid must be > 0.
 bool askProcessToStop(qint64 pid);
+// Why a file that holds secrets (passwords, session cookies) is not fit to be read from: it is
+// missing, not a plain file, or others than its owner may read or write it. Nothing when only its
+// owner can.
+std::optional<QString> secretFileProblem(const QString& path);
 // Ends the process at once, without tidying up (SIGKILL; TerminateProcess on Windows).
 bool endProcess(qint64 pid);
 

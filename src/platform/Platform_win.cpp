@@ -1,12 +1,16 @@
 #include "Platform.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <windows.h>
 
 #include <vector>
 
 using namespace Qt::StringLiterals;
+
+extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
 
 namespace Platform {
 
@@ -44,6 +48,22 @@ bool endProcess(qint64 pid)
     const bool ended = TerminateProcess(process, 1);
     CloseHandle(process);
     return ended;
+}
+
+std::optional<QString> secretFileProblem(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("the file does not exist");
+    if (!info.isFile())
+        return QStringLiteral("it is not a plain file");
+    // NTFS permissions are looked up only while this counter is raised.
+    ++qt_ntfs_permission_lookup;
+    const QFile::Permissions permissions = QFile::permissions(path);
+    --qt_ntfs_permission_lookup;
+    if (permissions & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther))
+        return QStringLiteral("others than its owner may read or write it; make it yours alone");
+    return std::nullopt;
 }
 
 } // namespace Platform

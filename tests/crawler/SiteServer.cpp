@@ -27,6 +27,13 @@ SiteResponse& SiteResponse::header(const QByteArray& name, const QByteArray& val
     return *this;
 }
 
+SiteResponse& SiteResponse::behindLogin(const QByteArray& name, const QByteArray& value)
+{
+    requiredHeader = name;
+    requiredValue = value;
+    return *this;
+}
+
 SiteServer::SiteServer(QObject* parent) : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &SiteServer::onConnection);
@@ -131,6 +138,9 @@ void SiteServer::answer(QTcpSocket* socket, const SiteRequest& request)
     }
     if (response.neverAnswer)
         return;
+    if (!response.requiredHeader.isEmpty() && request.headers.value(response.requiredHeader) != response.requiredValue)
+        response = SiteResponse::html("<html><body>Log in first</body></html>", 401)
+                       .header("WWW-Authenticate", "Basic realm=\"members\"");
     const int status = request.method == "HEAD" && response.headStatus ? response.headStatus : response.status;
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
     for (const auto& [name, value] : response.headers)

@@ -30,10 +30,15 @@ struct SiteResponse
     // When set, the status line and headers, blank line included, are padded with an X-Padding
     // header to exactly this many bytes.
     qsizetype headerBytes = 0;
+    // When set, a request without this header (name in lower case) holding exactly this value gets
+    // 401 instead: an area behind a login.
+    QByteArray requiredHeader;
+    QByteArray requiredValue;
 
     static SiteResponse html(const QByteArray& body, int status = 200);
     static SiteResponse redirect(const QByteArray& location, int status = 301);
     SiteResponse& header(const QByteArray& name, const QByteArray& value);
+    SiteResponse& behindLogin(const QByteArray& name, const QByteArray& value);
 };
 
 struct SiteRequest
