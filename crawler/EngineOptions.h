@@ -42,7 +42,8 @@ struct EngineOptions
     QString accessFile;
     QStringList headers;
     QString cookiesFile;
-    bool failOnBroken = false; // end with ExitStatus::BrokenLinks when an internal link is broken
+    bool accessFromStdin = false; // the same as an access file, read from standard input (as Kestrow sends it)
+    bool failOnBroken = false;    // end with ExitStatus::BrokenLinks when an internal link is broken
 };
 
 // What the command line asks for: a crawl, the help text, the version, or nothing usable.

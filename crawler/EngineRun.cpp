@@ -23,7 +23,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -143,6 +145,24 @@ std::optional<QString> Run::readAccess(SiteAccess& access)
         if (const std::optional<QString> problem = access.addAccessText(text.value()))
             return u"the access file cannot be used: "_s + QDir::toNativeSeparators(options.accessFile) + u": " +
                    *problem;
+    }
+    if (options.accessFromStdin) {
+        // Kestrow hands a project's secrets over a pipe, never a file or the command line.
+        QFile input;
+        QByteArray buffer(SiteAccess::MaxTextBytes + 1, '\0'); // one byte more says the text is too long
+        qint64 read = 0;
+        if (input.open(0, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+            for (qint64 got = 0; read < buffer.size(); read += got) {
+                got = input.read(buffer.data() + read, buffer.size() - read);
+                if (got <= 0)
+                    break;
+            }
+        }
+        const std::optional<QString> problem =
+            access.addAccessText(QByteArray::fromRawData(buffer.constData(), qsizetype(read)));
+        std::fill_n(static_cast<volatile char*>(buffer.data()), buffer.size(), 0);
+        if (problem)
+            return u"the access from standard input cannot be used: "_s + *problem;
     }
     for (const QString& header : options.headers) {
         if (const std::optional<QString> problem = access.addHeader(header))

@@ -120,7 +120,17 @@ std::optional<QString> SiteAccess::addAccessText(const QByteArray& text)
         return grant;
     };
     AccessGrant* current = &grantFor(m_startOrigin, "/");
-    const QList<QByteArray> lines = text.split('\n');
+    QList<QByteArray> lines = text.split('\n');
+    // The lines hold the secrets too: overwritten however the reading ends.
+    struct WipeLines
+    {
+        QList<QByteArray>& lines;
+        ~WipeLines()
+        {
+            for (QByteArray& line : lines)
+                wipe(line);
+        }
+    } wipeLines{lines};
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const QString where = u"line "_s + QString::number(i + 1) + u": ";
@@ -271,7 +281,8 @@ QByteArray SiteAccess::cookiesFor(QByteArrayView url) const
     const QByteArray path = parsed.path(QUrl::FullyEncoded).toLatin1();
     const bool secure = parsed.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
     for (const FileCookie& cookie : m_fileCookies) {
-        const bool domainFits = host == cookie.domain || (cookie.subdomains && host.endsWith(QByteArray('.' + cookie.domain)));
+        const bool domainFits =
+            host == cookie.domain || (cookie.subdomains && host.endsWith(QByteArray('.' + cookie.domain)));
         if (domainFits && pathUnder(path.isEmpty() ? QByteArray("/") : path, cookie.path) &&
             (secure || !cookie.secureOnly))
             add(QByteArray(cookie.name + '=' + cookie.value));

@@ -6,6 +6,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,14 +60,16 @@ QStringList filesWithSecrets(const QString& folder)
 
 void TestKswAccess::loginAreasOpenOnlyWithTheirAccess_data()
 {
-    QTest::addColumn<bool>("withAccess");
-    QTest::newRow("with the access") << true;
-    QTest::newRow("without") << false;
+    QTest::addColumn<QString>("given"); // how the access is given: "options", "standard input" or "none"
+    QTest::newRow("by the options") << u"options"_s;
+    QTest::newRow("on standard input, as Kestrow gives it") << u"standard input"_s;
+    QTest::newRow("without") << u"none"_s;
 }
 
 void TestKswAccess::loginAreasOpenOnlyWithTheirAccess()
 {
-    QFETCH(bool, withAccess);
+    QFETCH(QString, given);
+    const bool withAccess = given != u"none";
     SiteServer site;
     QVERIFY(site.listen());
     SiteServer other; // the same address, another port: another server
@@ -90,12 +93,19 @@ void TestKswAccess::loginAreasOpenOnlyWithTheirAccess()
     QVERIFY(writeSecretFile(accessFile, "# the members' area\nuser = alice\npassword = " + Password + "\n"));
     QVERIFY(writeSecretFile(cookiesFile,
                             "# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\t" + Session + "\n"));
-    QStringList arguments;
-    if (withAccess)
-        arguments = {u"--access-file="_s + accessFile, u"--cookies="_s + cookiesFile,
-                     u"--header=X-Token: "_s + QString::fromLatin1(Token)};
-
-    const EngineHarness::Result result = harness.run(arguments);
+    EngineHarness::Result result;
+    if (given == u"standard input") {
+        const std::unique_ptr<QProcess> engine = harness.start({u"--access-from-stdin"_s});
+        engine->write("user = alice\npassword = " + Password + "\ncookie = session=" + Session +
+                      "\nheader = X-Token: " + Token + '\n');
+        engine->closeWriteChannel();
+        result = EngineHarness::waitFor(*engine);
+    } else if (withAccess) {
+        result = harness.run({u"--access-file="_s + accessFile, u"--cookies="_s + cookiesFile,
+                              u"--header=X-Token: "_s + QString::fromLatin1(Token)});
+    } else {
+        result = harness.run();
+    }
     QVERIFY2(result.exitCode == 0, result.errors.constData());
     const QString expected = withAccess ? u"ok"_s : u"broken"_s;
     for (const QString& area : {u"/basic/"_s, u"/cookie/"_s, u"/header/"_s}) {
