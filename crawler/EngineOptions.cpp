@@ -32,7 +32,7 @@ const QList<SwitchRow>& switchRows()
              u" when an internal link is broken",
          [](EngineOptions& o) { o.failOnBroken = true; }},
         {u"--quiet"_s, u"do not echo the log on standard output"_s, [](EngineOptions& o) { o.quiet = true; }},
-        {u"--access-from-stdin"_s, u"read what an access file holds from standard input, to its end"_s,
+        {EngineContract::accessFromStdinOption(), u"read what an access file holds from standard input, to its end"_s,
          [](EngineOptions& o) { o.accessFromStdin = true; }},
     };
     return switches;

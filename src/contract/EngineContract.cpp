@@ -26,6 +26,11 @@ QString configOptionPrefix()
     return u"--c="_s;
 }
 
+QString accessFromStdinOption()
+{
+    return u"--access-from-stdin"_s;
+}
+
 QString projectFileSuffix()
 {
     return u".ini"_s;

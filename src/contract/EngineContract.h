@@ -38,6 +38,9 @@ QStringList engineArguments(const QString& projectName);
 QString engineCommandLine(const QString& shortApplicationFolder, const QString& projectName);
 // The prefix of the one option that names the project file.
 QString configOptionPrefix();
+// "--access-from-stdin": the second argument of a project with access (user, password, headers,
+// cookies), which the engine then reads from its standard input as an access file holds it.
+QString accessFromStdinOption();
 
 QString lockFileName();        // "KSW.lok": exists while an engine works
 QString logPointerFileName();  // "KSW.act": the latest log's name, relative to the logs folder, no line end

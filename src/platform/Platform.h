@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/IoError.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -23,6 +26,12 @@ bool askProcessToStop(qint64 pid);
 // missing, not a plain file, or others than its owner may read or write it. Nothing when only its
 // owner can.
 std::optional<QString> secretFileProblem(const QString& path);
+// A pipe that already holds bytes and whose writing end is closed: a process given its reading end
+// as standard input reads them, then the end, without the bytes touching a file. The descriptor is
+// the reading end's, for "/dev/fd/<n>"; the caller closes it with closeDescriptor() once the process
+// has started. Fails when the system gives no pipe or the bytes do not fit in one.
+IoResult<int> pipeHolding(const QByteArray& bytes);
+void closeDescriptor(int descriptor);
 // Ends the process at once, without tidying up (SIGKILL; TerminateProcess on Windows).
 bool endProcess(qint64 pid);
 

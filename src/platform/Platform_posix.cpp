@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -38,6 +40,44 @@ bool askProcessToStop(qint64 pid)
 bool endProcess(qint64 pid)
 {
     return sendSignal(pid, SIGKILL);
+}
+
+IoResult<int> pipeHolding(const QByteArray& bytes)
+{
+    const auto failure = [](const QString& reason) { return IoError{QStringLiteral("(pipe)"), reason}; };
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) != 0)
+        return failure(QString::fromLocal8Bit(std::strerror(errno)));
+    for (const int end : ends)
+        ::fcntl(end, F_SETFD, FD_CLOEXEC);
+    // Never wait on a pipe that nobody reads yet: what does not fit is an error, not a freeze.
+    ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+#ifdef F_SETPIPE_SZ
+    if (bytes.size() > 64 * 1024)
+        ::fcntl(ends[1], F_SETPIPE_SZ, int(bytes.size()));
+#endif
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(ends[1], bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const QString reason = n < 0 && errno == EAGAIN ? QStringLiteral("the bytes do not fit in a pipe")
+                                                            : QString::fromLocal8Bit(std::strerror(errno));
+            ::close(ends[0]);
+            ::close(ends[1]);
+            return failure(reason);
+        }
+        written += n;
+    }
+    ::close(ends[1]);
+    return ends[0];
+}
+
+void closeDescriptor(int descriptor)
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
 }
 
 std::optional<QString> secretFileProblem(const QString& path)

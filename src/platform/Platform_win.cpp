@@ -50,6 +50,16 @@ bool endProcess(qint64 pid)
     return ended;
 }
 
+IoResult<int> pipeHolding(const QByteArray&)
+{
+    // A handle, not a descriptor, would be inherited here; until the launcher passes one, a project
+    // with secrets is refused rather than handed over another way.
+    return IoError{QStringLiteral("(pipe)"),
+                   QStringLiteral("handing a project's access to the engine is not built for Windows yet")};
+}
+
+void closeDescriptor(int) {}
+
 std::optional<QString> secretFileProblem(const QString& path)
 {
     const QFileInfo info(path);

@@ -8,7 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-IoResult<qint64> startEngine(const QString& engineFolder, const QString& workFolder, const QString& projectName)
+IoResult<qint64> startEngine(const QString& engineFolder, const QString& workFolder, const QString& projectName,
+                             const QByteArray& access)
 {
     const QString program = EngineContract::engineExecutablePath(engineFolder);
     const QFileInfo info(program);
@@ -27,12 +28,26 @@ IoResult<qint64> startEngine(const QString& engineFolder, const QString& workFol
     process.setArguments(EngineContract::engineArguments(projectName));
 #endif
     process.setWorkingDirectory(workFolder);
-    process.setStandardInputFile(QProcess::nullDevice());
+    int accessPipe = -1;
+    if (access.isEmpty()) {
+        process.setStandardInputFile(QProcess::nullDevice());
+    } else {
+        const IoResult<int> pipe = Platform::pipeHolding(access);
+        if (!pipe.ok())
+            return IoError{program,
+                           u"the project's access cannot be handed to the crawl engine: "_s + pipe.error().reason};
+        accessPipe = pipe.value();
+        process.setArguments(process.arguments() << EngineContract::accessFromStdinOption());
+        // Opened again by name before the engine starts, and given to it as its standard input.
+        process.setStandardInputFile(u"/dev/fd/"_s + QString::number(accessPipe));
+    }
     // Not the terminal Kestrow was started from, if any: the engine's own log holds all it says.
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
-    if (!process.startDetached(&pid))
+    const bool started = process.startDetached(&pid);
+    Platform::closeDescriptor(accessPipe);
+    if (!started)
         return IoError{program, process.errorString()};
     return pid;
 }

@@ -13,6 +13,7 @@
 #include "settings/ProjectFileWriter.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ class TestRunEndToEnd : public QObject
 
 private Q_SLOTS:
     void runFollowedToViewLogAndViewOutput();
+    void accessReachesTheEngineOverAPipe();
     void progressGrowsToTheReportsTotals();
     void stopMidCrawlLeavesAnUnfinishedReport();
     void engineKilledMidCrawlThenRunAgain();
@@ -141,6 +143,54 @@ void TestRunEndToEnd::runFollowedToViewLogAndViewOutput()
     const QString reports = EngineContract::reportFolderPath(folder, settings.ProjectName);
     QVERIFY(QFile::exists(reports + u'/' + EngineContract::reportMainPage()));
     QVERIFY(QFile(reports + u'/' + EngineContract::reportMainPage()).size() > 0);
+}
+
+// A project's secrets reach the engine through its standard input: the members' area opens, and
+// neither its command line nor any file of the folder holds the password.
+void TestRunEndToEnd::accessReachesTheEngineOverAPipe()
+{
+    const QByteArray password = "a-pipe-only-s3cret";
+    SiteServer site;
+    QVERIFY(site.listen());
+    site.page("/", "<title>Home</title><a href=\"/members/\">members</a>");
+    site.route("/members/", SiteResponse::html("<title>Members</title>")
+                                .behindLogin("authorization", "Basic " + QByteArray("alice:" + password).toBase64()));
+    QTemporaryDir application;
+    const QString folder = application.path();
+    QVERIFY(QFile::link(QStringLiteral(KSW_EXECUTABLE), EngineContract::engineExecutablePath(folder)));
+    const ProductIdentity identity = productIdentity();
+    ProjectSettings settings = defaultProjectSettings(identity);
+    settings.ProjectName = u"members"_s;
+    settings.StartURL = site.url(u"/"_s);
+    QVERIFY(!createReportFolder(folder, settings.ProjectName));
+    QVERIFY(!saveProjectFile(folder, settings, identity));
+
+    RunMonitor monitor(EngineContract::lockFilePath(folder));
+    QSignalSpy finished(&monitor, &RunMonitor::engineFinished);
+    const IoResult<qint64> started =
+        startEngine(folder, folder, settings.ProjectName, "user = alice\npassword = " + password + '\n');
+    QVERIFY(started.ok());
+    monitor.arm();
+    QFile commandLine(u"/proc/"_s + QString::number(started.value()) + u"/cmdline");
+    if (commandLine.open(QIODevice::ReadOnly)) // unless the engine has already ended
+        QVERIFY(!commandLine.readAll().contains(password));
+    QTRY_VERIFY_WITH_TIMEOUT(site.count("/members/") == 1, 20'000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(EngineContract::lockFilePath(folder)), 20'000);
+    monitor.tick(); // the engine is done: the monitor says so at once
+    QCOMPARE(finished.count(), 1);
+
+    QCOMPARE(site.count("/members/"), 1);
+    const QString reports = EngineContract::reportFolderPath(folder, settings.ProjectName);
+    QFile links(reports + u"/links.csv"_s);
+    QVERIFY(links.open(QIODevice::ReadOnly));
+    QVERIFY(links.readAll().contains(site.url(u"/members/,200,ok"_s).toUtf8()));
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.fileName().endsWith(EngineContract::engineExecutableName()))
+            continue;
+        QVERIFY2(file.open(QIODevice::ReadOnly) && !file.readAll().contains(password), qPrintable(file.fileName()));
+    }
 }
 
 void TestRunEndToEnd::progressGrowsToTheReportsTotals()
