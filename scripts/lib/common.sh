@@ -14,6 +14,8 @@ KESTROW_BUILD_PACKAGES=(
     fp-utils-3.2.2
     chromium
     nginx openssl # the HTTPS test: a server that offers HTTP/2, and one that does not
+    qtkeychain-qt6-dev # the job manager's secret store
+    gnome-keyring dbus # the secret store's test: a real Secret Service in a private D-Bus session
 )
 
 # ensure_packages <package>...: installs those not yet installed (as root, or through sudo).

@@ -1,6 +1,7 @@
 #include "CrawlSettings.h"
 
 #include <QList>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -129,23 +130,65 @@ void CrawlSettings::set(CrawlSetting setting, qint64 value)
 bool CrawlSettings::allDefault() const
 {
     const auto& rows = crawlSettingRows();
-    return std::none_of(rows.cbegin(), rows.cend(),
-                        [this](const CrawlSettingRow& row) { return differsFromDefault(row.setting); });
+    return access.isEmpty() && std::none_of(rows.cbegin(), rows.cend(), [this](const CrawlSettingRow& row) {
+               return differsFromDefault(row.setting);
+           });
 }
 
 bool CrawlSettings::operator==(const CrawlSettings& other) const
 {
     const auto& rows = crawlSettingRows();
-    return std::all_of(rows.cbegin(), rows.cend(),
-                       [&](const CrawlSettingRow& row) { return value(row.setting) == other.value(row.setting); });
+    return access == other.access && std::all_of(rows.cbegin(), rows.cend(), [&](const CrawlSettingRow& row) {
+               return value(row.setting) == other.value(row.setting);
+           });
 }
 
 void CrawlSettings::overrideWith(const CrawlSettings& other)
 {
+    if (!other.access.isEmpty())
+        access = other.access;
     for (size_t i = 0; i < m_values.size(); ++i) {
         if (other.m_values[i])
             m_values[i] = other.m_values[i];
     }
+}
+
+std::optional<QString> AccessSettings::problem(QStringView key, QStringView value)
+{
+    if (key == u"access-prefix") {
+        const QUrl url(value.toString(), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty() ||
+            !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+            return u"access-prefix is an http or https address without a user, query or fragment"_s;
+        return std::nullopt;
+    }
+    if (key == u"access-user")
+        return value.contains(u':') || value.isEmpty() ? std::optional(u"access-user is a name without \":\""_s)
+                                                       : std::nullopt;
+    if (key == u"access-auth")
+        return value == u"basic" || value == u"digest" || value == u"any"
+                   ? std::nullopt
+                   : std::optional(u"access-auth is basic, digest or any"_s);
+    if (key == u"access-header") {
+        const qsizetype colon = value.indexOf(u':');
+        const auto tokenCharacter = [](QChar c) {
+            return c.unicode() < 0x80 && (c.isLetterOrNumber() || QStringView(u"!#$%&'*+-.^_`|~").contains(c));
+        };
+        if (colon <= 0 || !std::all_of(value.begin(), value.begin() + colon, tokenCharacter))
+            return u"access-header is written \"Name: value\", the name without blanks"_s;
+        if (std::any_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x20 && c != u'\t'; }))
+            return u"access-header cannot hold a control character"_s;
+        return std::nullopt;
+    }
+    if (key == u"access-secrets") {
+        const bool plain =
+            !value.isEmpty() && value.size() <= 64 && std::all_of(value.begin(), value.end(), [](QChar c) {
+                return c.unicode() < 0x80 && (c.isLetterOrNumber() || c == u'-');
+            });
+        return plain ? std::nullopt : std::optional(u"access-secrets names an entry of the secret store"_s);
+    }
+    return u"there is no setting \""_s + key.toString() + u'"';
 }
 
 QString crawlSettingsSuffix()
@@ -169,6 +212,18 @@ QByteArray crawlSettingsText(const CrawlSettings& settings)
         if (settings.differsFromDefault(row.setting))
             text += row.key + u" = " + row.valueText(settings.value(row.setting)) + u'\n';
     }
+    const AccessSettings& access = settings.access;
+    const auto line = [&text](const char16_t* key, const QString& value) {
+        if (!value.isEmpty())
+            text += QStringView(key) + u" = " + value + u'\n';
+    };
+    line(u"access-prefix", access.prefix);
+    line(u"access-user", access.user);
+    if (!access.user.isEmpty() && access.auth != u"basic")
+        line(u"access-auth", access.auth);
+    for (const QString& header : access.headers)
+        line(u"access-header", header);
+    line(u"access-secrets", access.secretsKey);
     return text.toUtf8();
 }
 
@@ -182,6 +237,7 @@ CrawlSettingsRead parseCrawlSettings(const QByteArray& text)
         return refuse(u"the file is not UTF-8 text"_s);
     CrawlSettingsRead read;
     std::array<bool, CrawlSettingCount> seen{};
+    QStringList seenAccess;
     const QList<QStringView> lines = QStringView(decoded).split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringView line = lines[i].trimmed();
@@ -192,6 +248,27 @@ CrawlSettingsRead parseCrawlSettings(const QByteArray& text)
         if (equals < 0)
             return refuse(where + u"\"key = value\" was expected"_s);
         const QStringView key = line.left(equals).trimmed();
+        if (key.startsWith(u"access-", Qt::CaseInsensitive)) {
+            const QString name = key.toString().toLower();
+            const QString value = line.mid(equals + 1).trimmed().toString();
+            if (const std::optional<QString> problem = AccessSettings::problem(name, value))
+                return refuse(where + *problem);
+            AccessSettings& access = read.settings.access;
+            QString* single = name == u"access-prefix"    ? &access.prefix
+                              : name == u"access-user"    ? &access.user
+                              : name == u"access-auth"    ? &access.auth
+                              : name == u"access-secrets" ? &access.secretsKey
+                                                          : nullptr;
+            if (!single) {
+                access.headers << value;
+            } else if (seenAccess.contains(name)) {
+                return refuse(where + name + u" is set twice"_s);
+            } else {
+                seenAccess << name;
+                *single = value;
+            }
+            continue;
+        }
         const std::optional<CrawlSetting> setting = crawlSettingByKey(key);
         if (!setting)
             return refuse(where + u"there is no setting \""_s + key.toString() + u'"');

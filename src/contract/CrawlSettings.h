@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -71,10 +72,35 @@ const CrawlSettingRow& crawlSettingRow(CrawlSetting setting);
 std::optional<CrawlSetting> crawlSettingByKey(QStringView key);
 QString crawlSettingGroupName(CrawlSettingGroup group); // "Politeness"
 
+// A project's access to a site behind a login, as its settings file keeps it: where it goes and who
+// logs in, in the clear, and the secrets (password, secret header values, cookies) only as the name
+// of their entry in the desktop's secret store, never a value.
+//
+//   access-prefix = https://staging.example/   the URLs it goes to; none: the Start URL's server
+//   access-user = alice
+//   access-auth = basic                        basic, digest or any
+//   access-header = X-Env: staging             a header that is no secret (repeatable)
+//   access-secrets = 0f3c...                   the secret store's entry
+struct AccessSettings
+{
+    QString prefix;
+    QString user;
+    QString auth = QStringLiteral("basic");
+    QStringList headers;
+    QString secretsKey;
+
+    bool isEmpty() const { return prefix.isEmpty() && user.isEmpty() && headers.isEmpty() && secretsKey.isEmpty(); }
+    bool operator==(const AccessSettings&) const = default;
+    // Why a value cannot be kept, or nothing: "access-auth is basic, digest or any".
+    static std::optional<QString> problem(QStringView key, QStringView value);
+};
+
 // The settings of one project: a value given for some settings, the default for the others.
 class CrawlSettings
 {
 public:
+    AccessSettings access;
+
     qint64 value(CrawlSetting setting) const;
     // Whether a value was given, even one equal to the default: it overrides another's.
     bool isSet(CrawlSetting setting) const { return m_values[size_t(setting)].has_value(); }
