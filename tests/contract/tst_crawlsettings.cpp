@@ -70,6 +70,20 @@ void TestCrawlSettings::readsBackWhatIsWritten()
     QCOMPARE(read.settings.value(CrawlSetting::FragmentCheck), 0);
     QCOMPARE(read.settings.value(CrawlSetting::ConnectionsPerHost), 16);
     QCOMPARE(EngineContract::crawlSettingsPathFor(u"work/My Site.ini"_s), u"work/My Site.settings"_s);
+
+    // A login's settings: what is no secret in the clear, the secrets by their entry's name only.
+    CrawlSettings withAccess;
+    withAccess.access.prefix = u"https://staging.example/members/"_s;
+    withAccess.access.user = u"alice"_s;
+    withAccess.access.auth = u"digest"_s;
+    withAccess.access.headers = {u"X-Env: staging"_s, u"Accept-Language: en"_s};
+    withAccess.access.secretsKey = u"0f3c9a7e-2b11-4d5e-9c3a-1e2f3a4b5c6d"_s;
+    QVERIFY(!withAccess.allDefault());
+    const QByteArray text = EngineContract::crawlSettingsText(withAccess);
+    QVERIFY(text.contains("access-user = alice\n") && text.contains("access-header = X-Env: staging\n"));
+    const EngineContract::CrawlSettingsRead again = EngineContract::parseCrawlSettings(text);
+    QVERIFY2(again.problem.isEmpty(), qPrintable(again.problem));
+    QVERIFY(again.settings == withAccess);
 }
 
 void TestCrawlSettings::refusesWhatIsNotASetting_data()
@@ -92,6 +106,23 @@ void TestCrawlSettings::refusesWhatIsNotASetting_data()
     QTest::newRow("no equals sign") << QByteArray("timeout 5") << u"line 1: \"key = value\" was expected"_s;
     QTest::newRow("given twice") << QByteArray("timeout = 5\ntimeout = 5") << u"line 2: timeout is set twice"_s;
     QTest::newRow("not UTF-8") << QByteArray("# caf\xe9\n") << u"the file is not UTF-8 text"_s;
+    QTest::newRow("a prefix that is no web address") << QByteArray("access-prefix = ftp://files.example/")
+                                                     << u"line 1: access-prefix is an http or https address without a "
+                                                        u"user, query or fragment"_s;
+    QTest::newRow("a prefix with a password") << QByteArray("access-prefix = https://a:b@site.example/")
+                                              << u"line 1: access-prefix is an http or https address without a user, "
+                                                 u"query or fragment"_s;
+    QTest::newRow("a user with a colon") << QByteArray("access-user = a:b")
+                                         << u"line 1: access-user is a name without \":\""_s;
+    QTest::newRow("an unknown method") << QByteArray("access-auth = ntlm")
+                                       << u"line 1: access-auth is basic, digest or any"_s;
+    QTest::newRow("a header without a name")
+        << QByteArray("access-header = : x")
+        << u"line 1: access-header is written \"Name: value\", the name without blanks"_s;
+    QTest::newRow("a secret's entry with a path")
+        << QByteArray("access-secrets = ../x") << u"line 1: access-secrets names an entry of the secret store"_s;
+    QTest::newRow("an unknown access key")
+        << QByteArray("access-password = p") << u"line 1: there is no setting \"access-password\""_s;
     QTest::newRow("too long") << QByteArray(EngineContract::MaxCrawlSettingsBytes + 1, '#')
                               << u"the file is larger than 64 KiB"_s;
 }
