@@ -30,6 +30,21 @@ class DesktopSecretStore : public SecretStore
 public:
     bool keepsAcrossSessions() const override { return true; }
 
+    // An entry that is not there is an answer as good as one that is: the store is there to ask.
+    void checkAvailable(std::function<void(const IoStatus&)> done) override
+    {
+        auto* job = new QKeychain::ReadPasswordJob(Service);
+        job->setKey(u"availability-check"_s);
+        QObject::connect(job, &QKeychain::Job::finished, [done](QKeychain::Job* finished) {
+            const QKeychain::Error error = finished->error();
+            if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
+                done(std::nullopt);
+            else
+                done(IoError{u"secret store"_s, finished->errorString()});
+        });
+        job->start();
+    }
+
     void read(const QString& key, std::function<void(const IoResult<QByteArray>&)> done) override
     {
         auto* job = new QKeychain::ReadPasswordJob(Service);
@@ -86,6 +101,11 @@ public:
     }
 
     bool keepsAcrossSessions() const override { return false; }
+
+    void checkAvailable(std::function<void(const IoStatus&)> done) override
+    {
+        QTimer::singleShot(0, [done] { done(std::nullopt); });
+    }
 
     // Answered from the event loop, as the desktop's store answers.
     void read(const QString& key, std::function<void(const IoResult<QByteArray>&)> done) override

@@ -19,6 +19,8 @@ public:
 
     // Whether what is stored outlives Kestrow.
     virtual bool keepsAcrossSessions() const = 0;
+    // Whether the store can keep secrets at all: nothing, or why not ("No backend available").
+    virtual void checkAvailable(std::function<void(const IoStatus&)> done) = 0;
     // The entry's bytes; an IoError whose reason says why there are none (an entry never stored
     // included).
     virtual void read(const QString& key, std::function<void(const IoResult<QByteArray>&)> done) = 0;

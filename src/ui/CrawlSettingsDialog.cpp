@@ -3,12 +3,17 @@
 #include "ui/MessageBoxes.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,12 +35,16 @@ QString defaultText(const CrawlSettingRow& row)
 
 } // namespace
 
-CrawlSettingsDialog::CrawlSettingsDialog(const CrawlSettings& settings, const QString& title, QWidget* parent)
-    : QDialog(parent), m_settings(settings)
+CrawlSettingsDialog::CrawlSettingsDialog(const CrawlSettings& settings, const AccessSecrets& secrets,
+                                         const QString& title, const QString& storeNote, const QString& startHost,
+                                         QWidget* parent)
+    : QDialog(parent), m_settings(settings), m_secrets(secrets), m_startHost(startHost)
 {
     setObjectName(u"frmCrawlSettings"_s);
     setWindowTitle(title);
-    auto* layout = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout;
+    columns->addLayout(layout);
     for (const CrawlSettingGroup group :
          {CrawlSettingGroup::Politeness, CrawlSettingGroup::Limits, CrawlSettingGroup::Checks}) {
         auto* box = new QGroupBox(EngineContract::crawlSettingGroupName(group), this);
@@ -71,6 +80,10 @@ CrawlSettingsDialog::CrawlSettingsDialog(const CrawlSettings& settings, const QS
         }
         layout->addWidget(box);
     }
+    layout->addStretch();
+    auto* right = new QVBoxLayout;
+    columns->addLayout(right);
+    right->addWidget(makeAccessGroup(storeNote));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* defaults = buttons->addButton(u"Restore Defa&ults"_s, QDialogButtonBox::ResetRole);
     defaults->setObjectName(u"cmdDefaults"_s);
@@ -79,8 +92,135 @@ CrawlSettingsDialog::CrawlSettingsDialog(const CrawlSettings& settings, const QS
     connect(buttons, &QDialogButtonBox::accepted, this, &CrawlSettingsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CrawlSettingsDialog::reject);
     connect(defaults, &QPushButton::clicked, this, &CrawlSettingsDialog::restoreDefaults);
-    layout->addWidget(buttons);
+    right->addStretch();
+    right->addWidget(buttons);
     showSettings(settings);
+    showAccess(settings.access, secrets);
+}
+
+CrawlSettingsDialog::~CrawlSettingsDialog()
+{
+    m_secrets.wipe();
+}
+
+QWidget* CrawlSettingsDialog::makeAccessGroup(const QString& storeNote)
+{
+    auto* box = new QGroupBox(u"Access"_s, this);
+    auto* form = new QFormLayout(box);
+    const auto field = [box, form](auto* widget, const QString& name, const QString& caption, const QString& tip) {
+        widget->setObjectName(name);
+        widget->setToolTip(tip);
+        auto* label = new QLabel(caption, box);
+        label->setBuddy(widget);
+        form->addRow(label, widget);
+        return widget;
+    };
+    m_prefix = field(new QLineEdit(box), u"access-prefix"_s, u"URL &prefix:"_s,
+                     u"The addresses the access goes to, such as https://staging.example/members/; empty: the "
+                     u"Start URL's server (its scheme, host and port). It goes nowhere else."_s);
+    m_prefix->setPlaceholderText(u"the Start URL's server"_s);
+    m_user = field(new QLineEdit(box), u"access-user"_s, u"User na&me:"_s,
+                   u"The user name for the site's HTTP authentication; empty for none"_s);
+    m_password = field(new QLineEdit(box), u"access-password"_s, u"Pa&ssword:"_s,
+                       u"The password for the site's HTTP authentication; kept in the secret store only"_s);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_auth = field(new QComboBox(box), u"access-auth"_s, u"Authen&tication:"_s,
+                   u"Basic sends the password with every request; Digest and Any wait for the server to ask, "
+                   u"which costs a round trip a request"_s);
+    m_auth->addItems({u"Basic"_s, u"Digest"_s, u"Any"_s});
+    m_headers = field(new QPlainTextEdit(box), u"access-headers"_s, u"H&eaders:"_s,
+                      u"Request headers the site wants, one \"Name: value\" a line, such as X-Api-Key: 1234"_s);
+    m_headers->setTabChangesFocus(true);
+    m_headers->setFixedHeight(4 * m_headers->fontMetrics().lineSpacing());
+    m_headersSecret = new QCheckBox(u"&Keep header values secret"_s, box);
+    m_headersSecret->setObjectName(u"access-headers-secret"_s);
+    m_headersSecret->setToolTip(u"The headers go to the secret store rather than the settings file"_s);
+    form->addRow(m_headersSecret);
+    m_cookies = field(new QLineEdit(box), u"access-cookies"_s, u"C&ookies:"_s,
+                      u"Cookies the site wants, such as a session's: name=value; name=value. Kept in the secret "
+                      u"store only"_s);
+    m_cookies->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    auto* import = new QPushButton(u"&Import cookies.txt..."_s, box);
+    import->setObjectName(u"cmdImportCookies"_s);
+    import->setToolTip(u"Takes the Start URL's cookies from a cookies.txt file, as browsers' export add-ons "
+                       u"and curl write them"_s);
+    connect(import, &QPushButton::clicked, this, &CrawlSettingsDialog::importCookies);
+    form->addRow(import);
+    auto* note = new QLabel(storeNote, box);
+    note->setObjectName(u"access-store"_s);
+    note->setWordWrap(true);
+    form->addRow(note);
+    return box;
+}
+
+void CrawlSettingsDialog::showAccess(const EngineContract::AccessSettings& access, const AccessSecrets& secrets)
+{
+    m_prefix->setText(access.prefix);
+    m_user->setText(access.user);
+    m_password->setText(secrets.password);
+    m_auth->setCurrentIndex(access.auth == u"digest" ? 1 : access.auth == u"any" ? 2 : 0);
+    m_headersSecret->setChecked(!secrets.secretHeaders.isEmpty());
+    m_headers->setPlainText(secrets.secretHeaders.isEmpty() ? access.headers.join(u'\n') : secrets.secretHeaders);
+    m_cookies->setText(secrets.cookies);
+}
+
+bool CrawlSettingsDialog::readAccess(EngineContract::AccessSettings& access, AccessSecrets& secrets)
+{
+    const auto refuse = [this](QWidget* field, const QString& text) {
+        MessageBoxes::warning(this, windowTitle(), text);
+        field->setFocus();
+        return false;
+    };
+    access.prefix = m_prefix->text().trimmed();
+    access.user = m_user->text().trimmed();
+    access.auth = m_auth->currentText().toLower();
+    secrets.password = m_password->text();
+    secrets.cookies = m_cookies->text().trimmed();
+    const QString headers = m_headers->toPlainText();
+    if (!access.prefix.isEmpty() && EngineContract::AccessSettings::problem(u"access-prefix", access.prefix))
+        return refuse(m_prefix, u"The URL prefix must be an http:// or https:// address, without a user name, a "
+                                u"query or a #fragment."_s);
+    if (!access.user.isEmpty() && EngineContract::AccessSettings::problem(u"access-user", access.user))
+        return refuse(m_user, u"The user name cannot hold \":\"."_s);
+    if (access.user.isEmpty() && !secrets.password.isEmpty())
+        return refuse(m_user, u"A password needs a user name."_s);
+    if (const std::optional<QString> problem = headersProblem(headers))
+        return refuse(m_headers, *problem);
+    if (const std::optional<QString> problem = cookiesProblem(secrets.cookies))
+        return refuse(m_cookies, *problem);
+    QStringList lines;
+    for (const QString& line : headers.split(u'\n')) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    }
+    access.headers.clear();
+    secrets.secretHeaders.clear();
+    if (m_headersSecret->isChecked())
+        secrets.secretHeaders = lines.join(u'\n');
+    else
+        access.headers = lines;
+    return true;
+}
+
+void CrawlSettingsDialog::importCookies()
+{
+    const QString path = QFileDialog::getOpenFileName(this, u"Import cookies.txt"_s, QString(),
+                                                      u"Cookie files (*.txt);;All files (*)"_s);
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        MessageBoxes::warning(this, windowTitle(),
+                              u"The cookies file could not be read.\n"_s + path + u": " + file.errorString());
+        return;
+    }
+    const QString cookies = cookiesForHost(file.read(1024 * 1024), m_startHost, QDateTime::currentSecsSinceEpoch());
+    if (cookies.isEmpty()) {
+        MessageBoxes::warning(this, windowTitle(),
+                              u"The cookies file holds no cookie for "_s + m_startHost + u" that has not expired."_s);
+        return;
+    }
+    m_cookies->setText(cookies);
 }
 
 void CrawlSettingsDialog::showSettings(const CrawlSettings& settings)
@@ -117,6 +257,12 @@ void CrawlSettingsDialog::accept()
         }
         settings.set(row.setting, *value);
     }
+    AccessSecrets secrets;
+    if (!readAccess(settings.access, secrets))
+        return;
+    settings.access.secretsKey = m_settings.access.secretsKey; // the window's to name
     m_settings = settings;
+    m_secrets.wipe();
+    m_secrets = secrets;
     QDialog::accept();
 }

@@ -1,36 +1,60 @@
 #pragma once
 
 #include "contract/CrawlSettings.h"
+#include "settings/ProjectAccess.h"
 
 #include <QDialog>
 
 #include <array>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
+class QPlainTextEdit;
 
 // The Crawl Settings dialog: a project's politeness, limits and checks, grouped, one field for each
-// row of the crawl settings table (contract/CrawlSettings.h), each field with its unit and default.
-// OK takes the values only when every one is in its range; else it warns with the range and puts the
-// focus on the field. The dialog changes nothing but what settings() gives the window.
+// row of the crawl settings table (contract/CrawlSettings.h), each field with its unit and default;
+// and its access to a site behind a login (user, password, headers, cookies), whose secrets the window
+// keeps in the secret store. OK takes the values only when every one can be used; else it warns with
+// what is wrong and puts the focus on the field. The dialog changes nothing but what settings() and
+// secrets() give the window.
 class CrawlSettingsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    // title: the window's title, which names the product and the project.
-    CrawlSettingsDialog(const EngineContract::CrawlSettings& settings, const QString& title, QWidget* parent = nullptr);
+    // title: the window's title, which names the product and the project; storeNote: where the secrets
+    // are kept, in words; startHost: the Start URL's host, whose cookies a cookies.txt import takes.
+    CrawlSettingsDialog(const EngineContract::CrawlSettings& settings, const AccessSecrets& secrets,
+                        const QString& title, const QString& storeNote = {}, const QString& startHost = {},
+                        QWidget* parent = nullptr);
+    ~CrawlSettingsDialog() override;
 
-    // The settings as accepted with OK.
+    // The settings and secrets as accepted with OK.
     const EngineContract::CrawlSettings& settings() const { return m_settings; }
+    const AccessSecrets& secrets() const { return m_secrets; }
 
     void accept() override;
 
 private:
     void showSettings(const EngineContract::CrawlSettings& settings);
     void restoreDefaults();
+    QWidget* makeAccessGroup(const QString& storeNote);
+    void showAccess(const EngineContract::AccessSettings& access, const AccessSecrets& secrets);
+    // The access as the fields say it, or why it cannot be used (and the field to put right).
+    bool readAccess(EngineContract::AccessSettings& access, AccessSecrets& secrets);
+    void importCookies();
 
     EngineContract::CrawlSettings m_settings;
+    AccessSecrets m_secrets;
+    QString m_startHost;
+    QLineEdit* m_prefix = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+    QComboBox* m_auth = nullptr;
+    QPlainTextEdit* m_headers = nullptr;
+    QCheckBox* m_headersSecret = nullptr;
+    QLineEdit* m_cookies = nullptr;
     // The field of each setting: a text box for a number, a check box for a yes/no setting.
     std::array<QLineEdit*, EngineContract::CrawlSettingCount> m_numbers{};
     std::array<QCheckBox*, EngineContract::CrawlSettingCount> m_switches{};

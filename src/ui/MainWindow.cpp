@@ -27,6 +27,10 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QUrl>
+#include <QUuid>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -73,10 +77,12 @@ MainWindow::MainWindow(const AppFolders& folders, QWidget* parent)
            ClientSize.height() + menuBar()->sizeHint().height() + m_ui.StatusRun->sizeHint().height());
     m_ui.TextProjectName->setFocus();
     clearLeftOverLock(true);
+    chooseSecretStore();
 }
 
 MainWindow::~MainWindow()
 {
+    m_accessSecrets.wipe();
     // The picker and the log viewer are windows of their own; they may outlive a closed main window
     // while the program runs, but not the main window itself.
     delete m_picker;
@@ -250,6 +256,8 @@ void MainWindow::ResetProjectSettings()
     resetToDefaults(settings, m_identity);
     showSettings(settings);
     m_crawlSettings = {};
+    m_accessSecrets.wipe();
+    m_secretsPending = false;
 }
 
 void MainWindow::RefreshJobControls()
@@ -287,10 +295,54 @@ IoStatus MainWindow::LoadProjectFile(const QString& path)
     const CrawlSettingsLoad crawl = loadCrawlSettings(path);
     m_crawlSettings = crawl.settings;
     if (crawl.problem)
-        warn(
-            u"The project's crawl settings cannot be used, so it is loaded with the default crawl settings; saving the project replaces them.\n"_s +
-            crawl.problem->describe());
+        warn(u"The project's crawl settings cannot be used, so it is loaded with the default crawl settings; "
+             u"saving the project replaces them.\n"_s +
+             crawl.problem->describe());
+    readAccessSecrets();
     return std::nullopt;
+}
+
+void MainWindow::chooseSecretStore()
+{
+    auto store = desktopSecretStore();
+    SecretStore* asked = store.get();
+    m_secretStore = std::move(store);
+    m_secretStoreNote = u"Secrets are kept in the desktop's secret store (its keyring), never in a file."_s;
+    asked->checkAvailable([window = QPointer<MainWindow>(this), asked](const IoStatus& unavailable) {
+        if (!window || window->m_secretStoreChosen || window->m_secretStore.get() != asked || !unavailable)
+            return;
+        window->m_secretStore = sessionSecretStore();
+        window->m_secretStoreNote = u"No secret store runs on this desktop ("_s + unavailable->reason +
+                                    u"): secrets are kept for this session only, and must be entered again "
+                                    u"after Kestrow is restarted.";
+    });
+}
+
+void MainWindow::useSecretStore(std::unique_ptr<SecretStore> store, const QString& note)
+{
+    m_secretStore = std::move(store);
+    m_secretStoreNote = note;
+    m_secretStoreChosen = true;
+}
+
+void MainWindow::readAccessSecrets()
+{
+    const QString key = m_crawlSettings.access.secretsKey;
+    if (key.isEmpty())
+        return;
+    m_secretsPending = true;
+    m_secretStore->read(key, [window = QPointer<MainWindow>(this), key](const IoResult<QByteArray>& read) {
+        if (!window || window->m_crawlSettings.access.secretsKey != key || !window->m_secretsPending)
+            return;
+        window->m_secretsPending = false;
+        if (read.ok()) {
+            window->m_accessSecrets = secretsFromText(read.value());
+            return;
+        }
+        window->warn(u"The project's secrets (its password, secret headers or cookies) could not be had, so it "
+                     u"is loaded without them; enter them again in Crawl Settings.\n"_s +
+                     read.error().describe());
+    });
 }
 
 void MainWindow::warn(const QString& text)
@@ -328,10 +380,32 @@ void MainWindow::saveCommand()
 
 bool MainWindow::saveProject()
 {
-    const IoStatus status = saveProjectFiles(m_folders.workFolder, currentSettings(), m_crawlSettings, m_identity);
-    if (status)
+    // The settings file names the secrets' entry only while there are secrets to keep there.
+    EngineContract::CrawlSettings settings = m_crawlSettings;
+    const QString oldKey = settings.access.secretsKey;
+    if (m_accessSecrets.isEmpty())
+        settings.access.secretsKey.clear();
+    else if (settings.access.secretsKey.isEmpty())
+        settings.access.secretsKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (const IoStatus status = saveProjectFiles(m_folders.workFolder, currentSettings(), settings, m_identity)) {
         warn(u"The project file could not be saved.\n"_s + status->describe());
-    return !status;
+        return false;
+    }
+    m_crawlSettings = settings;
+    const auto warnIfFailed = [window = QPointer<MainWindow>(this)](const IoStatus& status) {
+        if (window && status)
+            window->warn(u"The project's secrets could not be kept in the secret store; they stay with this window "
+                         u"until it closes.\n"_s +
+                         status->describe());
+    };
+    if (!m_accessSecrets.isEmpty()) {
+        QByteArray text = secretsText(m_accessSecrets);
+        m_secretStore->write(settings.access.secretsKey, text, warnIfFailed);
+        std::fill_n(static_cast<volatile char*>(text.data()), text.size(), 0);
+    } else if (!oldKey.isEmpty()) {
+        m_secretStore->remove(oldKey, warnIfFailed);
+    }
+    return true;
 }
 
 void MainWindow::crawlSettingsCommand()
@@ -343,10 +417,15 @@ void MainWindow::crawlSettingsCommand()
     }
     const QString project = m_ui.TextProjectName->text();
     m_crawlSettingsDialog = new CrawlSettingsDialog(
-        m_crawlSettings, u"Crawl Settings"_s + (project.isEmpty() ? QString() : u" - " + project), this);
+        m_crawlSettings, m_accessSecrets, u"Crawl Settings"_s + (project.isEmpty() ? QString() : u" - " + project),
+        m_secretStoreNote, QUrl(m_ui.TextStartURL->text().trimmed()).host(), this);
     m_crawlSettingsDialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_crawlSettingsDialog, &QDialog::accepted, this,
-            [this, dialog = m_crawlSettingsDialog] { m_crawlSettings = dialog->settings(); });
+    connect(m_crawlSettingsDialog, &QDialog::accepted, this, [this, dialog = m_crawlSettingsDialog] {
+        m_crawlSettings = dialog->settings();
+        m_accessSecrets.wipe();
+        m_accessSecrets = dialog->secrets();
+        m_secretsPending = false; // what the dialog says replaces what the store was still to give
+    });
     m_crawlSettingsDialog->open();
 }
 

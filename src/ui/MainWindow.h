@@ -5,9 +5,11 @@
 #include "platform/Desktop.h"
 #include "platform/EngineLock.h"
 #include "platform/IoError.h"
+#include "platform/SecretStore.h"
 #include "run/RunMonitor.h"
 #include "run/RunSession.h"
 #include "settings/ProductIdentity.h"
+#include "settings/ProjectAccess.h"
 #include "settings/ProjectSettings.h"
 #include "ui/MainWindowControls.h"
 
@@ -49,6 +51,12 @@ public:
     // The project's crawl settings, which the Crawl Settings dialog edits and Save writes beside the
     // project file.
     const EngineContract::CrawlSettings& crawlSettings() const { return m_crawlSettings; }
+    // The secret part of the project's access, kept in the secret store under the settings' entry.
+    const AccessSecrets& accessSecrets() const { return m_accessSecrets; }
+    // Where the secrets go: the desktop's store when one runs (the window asks as it starts), else one
+    // for this session; note says which, for the Crawl Settings dialog. For tests, any store.
+    void useSecretStore(std::unique_ptr<SecretStore> store, const QString& note);
+    SecretStore* secretStore() const { return m_secretStore.get(); }
 
     // The product identity constants, set once as the window starts.
     void InitialiseSettings();
@@ -111,6 +119,9 @@ private:
     bool checkProjectName(const QString& purpose);
     // Writes the project file and its crawl settings; warns and returns false when they cannot be.
     bool saveProject();
+    // Reads the loaded project's secrets from the store; warns when they cannot be had.
+    void readAccessSecrets();
+    void chooseSecretStore();
 
     AppFolders m_folders;
     ProductIdentity m_identity;
@@ -123,5 +134,10 @@ private:
     QPointer<AboutBox> m_about;
     QPointer<CrawlSettingsDialog> m_crawlSettingsDialog;
     EngineContract::CrawlSettings m_crawlSettings;
+    AccessSecrets m_accessSecrets;
+    bool m_secretsPending = false; // being read from the store for the project loaded
+    std::unique_ptr<SecretStore> m_secretStore;
+    QString m_secretStoreNote;
+    bool m_secretStoreChosen = false;
     bool m_centred = false;
 };

@@ -16,6 +16,8 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 void MainWindow::runCommand()
@@ -36,6 +38,10 @@ void MainWindow::runCommand()
         warn(u"The report folder could not be created.\n"_s + status->describe());
         return;
     }
+    if (m_secretsPending) {
+        warn(u"The project's secrets are still being read from the secret store; run it again in a moment."_s);
+        return;
+    }
     if (!saveProject())
         return;
     if (!MessageBoxes::confirm(this, m_identity.AppTitle,
@@ -48,7 +54,9 @@ void MainWindow::runCommand()
 
     DisableJobButtons();
     m_monitor.arm();
-    const IoResult<qint64> started = startEngine(m_folders.engineFolder, m_folders.workFolder, name);
+    QByteArray access = engineAccessText(m_crawlSettings.access, m_accessSecrets);
+    const IoResult<qint64> started = startEngine(m_folders.engineFolder, m_folders.workFolder, name, access);
+    std::fill_n(static_cast<volatile char*>(access.data()), access.size(), 0);
     if (!started.ok()) {
         warn(u"The crawl engine could not be started.\n"_s + started.error().describe());
         // Nothing was started: look at once, so the buttons come back unless another engine's lock

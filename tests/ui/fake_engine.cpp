@@ -6,7 +6,9 @@
 // fake-engine.hold (it then completes) or SIGTERM arrives (it then stops, unless a file
 // fake-engine.deaf is there, which makes it ignore the signal). While a file fake-engine.mute is
 // there it publishes nothing, as a stopped or hung engine. It gives up after a minute. A
-// completed run leaves a log with the summary sentence of a crawl of 3 seconds.
+// completed run leaves a log with the summary sentence of a crawl of 3 seconds. Asked to read its
+// access from standard input, it copies what it reads to fake-engine.stdin and its environment to
+// fake-engine.environment.
 #include "contract/EngineContract.h"
 #include "contract/RunProgress.h"
 #include "platform/EngineLock.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <csignal>
@@ -42,6 +45,18 @@ int main(int argc, char* argv[])
         for (int i = 1; i < argc; ++i)
             text += QByteArray(argv[i]) + '\n';
         out.write(text);
+    }
+    if (QCoreApplication::arguments().contains(EngineContract::accessFromStdinOption())) {
+        // What the job manager handed over its standard input, and the environment it was given, for
+        // the test that secrets come that way and no other.
+        QFile in;
+        QFile out(QStringLiteral("fake-engine.stdin"));
+        if (in.open(0, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) && out.open(QIODevice::WriteOnly))
+            out.write(in.readAll());
+        QFile environment(QStringLiteral("fake-engine.environment"));
+        if (environment.open(QIODevice::WriteOnly))
+            environment.write(qgetenv("PATH") + '\n' +
+                              QProcessEnvironment::systemEnvironment().toStringList().join(u'\n').toUtf8());
     }
     {
         // Where its output goes, for the test that it goes nowhere.

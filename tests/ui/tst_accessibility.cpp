@@ -97,7 +97,9 @@ void TestAccessibility::everyControlHasARoleAndAName()
     else if (window == u"frmViewLog")
         other = std::make_unique<LogViewer>(f.folder());
     else if (window == u"frmCrawlSettings")
-        other = std::make_unique<CrawlSettingsDialog>(EngineContract::CrawlSettings(), u"Crawl Settings"_s);
+        other =
+            std::make_unique<CrawlSettingsDialog>(EngineContract::CrawlSettings(), AccessSecrets(), u"Crawl Settings"_s,
+                                                  u"Secrets are kept for this session only."_s);
     if (other)
         shown = other.get();
     shown->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -48,11 +48,12 @@ private Q_SLOTS:
     void refusesValuesOutOfRange_data();
     void refusesValuesOutOfRange();
     void settingsLiveWithTheProject();
+    void withoutASecretStoreSecretsAreKeptForTheSession();
 };
 
 void TestCrawlSettingsDialog::everyFieldSaysItsUnitAndDefault()
 {
-    CrawlSettingsDialog dialog(CrawlSettings(), u"Crawl Settings"_s);
+    CrawlSettingsDialog dialog(CrawlSettings(), AccessSecrets(), u"Crawl Settings"_s);
     for (const EngineContract::CrawlSettingRow& row : EngineContract::crawlSettingRows()) {
         QWidget* field = dialog.findChild<QWidget*>(row.key);
         QVERIFY2(field, qPrintable(row.key));
@@ -173,6 +174,27 @@ void TestCrawlSettingsDialog::settingsLiveWithTheProject()
              qPrintable(f.boxes.front().text));
     QCOMPARE(f.ui().TextProjectName->text(), u"shop"_s);
     QVERIFY(f.window->crawlSettings().allDefault());
+}
+
+// A desktop where no secret store runs: the window keeps secrets for this session and says so where
+// they are typed.
+void TestCrawlSettingsDialog::withoutASecretStoreSecretsAreKeptForTheSession()
+{
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kestrow-test-bus");
+    MainWindowFixture f;
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->secretStore()->keepsAcrossSessions(), 10'000);
+    if (bus.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    QPointer<CrawlSettingsDialog> dialog = openDialog(f);
+    QVERIFY(dialog);
+    const QString note = dialog->findChild<QLabel*>(u"access-store"_s)->text();
+    QVERIFY2(note.startsWith(u"No secret store runs on this desktop ("_s) &&
+                 note.endsWith(u"secrets are kept for this session only, and must be entered again after Kestrow "
+                               u"is restarted."_s),
+             qPrintable(note));
 }
 
 QTEST_MAIN(TestCrawlSettingsDialog)
