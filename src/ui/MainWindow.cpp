@@ -258,6 +258,7 @@ void MainWindow::ResetProjectSettings()
     m_crawlSettings = {};
     m_accessSecrets.wipe();
     m_secretsPending = false;
+    m_secretsUnread = false;
 }
 
 void MainWindow::RefreshJobControls()
@@ -339,6 +340,7 @@ void MainWindow::readAccessSecrets()
             window->m_accessSecrets = secretsFromText(read.value());
             return;
         }
+        window->m_secretsUnread = true;
         window->warn(u"The project's secrets (its password, secret headers or cookies) could not be had, so it "
                      u"is loaded without them; enter them again in Crawl Settings.\n"_s +
                      read.error().describe());
@@ -380,12 +382,13 @@ void MainWindow::saveCommand()
 
 bool MainWindow::saveProject()
 {
-    // The settings file names the secrets' entry only while there are secrets to keep there.
+    // The settings file names the secrets' entry only while there are secrets to keep there. Secrets
+    // that the store could not give (a locked keyring) are not taken for none: their entry stays.
     EngineContract::CrawlSettings settings = m_crawlSettings;
-    const QString oldKey = settings.access.secretsKey;
-    if (m_accessSecrets.isEmpty())
+    const QString oldKey = m_secretsUnread ? QString() : settings.access.secretsKey;
+    if (!m_secretsUnread && m_accessSecrets.isEmpty())
         settings.access.secretsKey.clear();
-    else if (settings.access.secretsKey.isEmpty())
+    else if (!m_secretsUnread && settings.access.secretsKey.isEmpty())
         settings.access.secretsKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (const IoStatus status = saveProjectFiles(m_folders.workFolder, currentSettings(), settings, m_identity)) {
         warn(u"The project file could not be saved.\n"_s + status->describe());
@@ -398,6 +401,8 @@ bool MainWindow::saveProject()
                          u"until it closes.\n"_s +
                          status->describe());
     };
+    if (m_secretsUnread)
+        return true;
     if (!m_accessSecrets.isEmpty()) {
         QByteArray text = secretsText(m_accessSecrets);
         m_secretStore->write(settings.access.secretsKey, text, warnIfFailed);
@@ -425,6 +430,7 @@ void MainWindow::crawlSettingsCommand()
         m_accessSecrets.wipe();
         m_accessSecrets = dialog->secrets();
         m_secretsPending = false; // what the dialog says replaces what the store was still to give
+        m_secretsUnread = false;
     });
     m_crawlSettingsDialog->open();
 }

@@ -136,6 +136,7 @@ private:
     EngineContract::CrawlSettings m_crawlSettings;
     AccessSecrets m_accessSecrets;
     bool m_secretsPending = false; // being read from the store for the project loaded
+    bool m_secretsUnread = false;  // the store did not give them: Save keeps its entry as it is
     std::unique_ptr<SecretStore> m_secretStore;
     QString m_secretStoreNote;
     bool m_secretStoreChosen = false;

@@ -37,6 +37,30 @@ CrawlSettingsDialog* openDialog(MainWindowFixture& f)
     return dialog && dialog->isVisible() ? dialog : nullptr;
 }
 
+// A secret store that has every entry but cannot give one: a locked keyring. It records what it is asked
+// to write and remove.
+class LockedStore : public SecretStore
+{
+public:
+    bool keepsAcrossSessions() const override { return true; }
+    void checkAvailable(std::function<void(const IoStatus&)> done) override { done(std::nullopt); }
+    void read(const QString& key, std::function<void(const IoResult<QByteArray>&)> done) override
+    {
+        done(IoError{key, u"the secrets cannot be read: the keyring is locked"_s});
+    }
+    void write(const QString& key, const QByteArray&, std::function<void(const IoStatus&)> done) override
+    {
+        changed << u"write "_s + key;
+        done(std::nullopt);
+    }
+    void remove(const QString& key, std::function<void(const IoStatus&)> done) override
+    {
+        changed << u"remove "_s + key;
+        done(std::nullopt);
+    }
+    QStringList changed;
+};
+
 } // namespace
 
 class TestCrawlSettingsDialog : public QObject
@@ -49,6 +73,7 @@ private Q_SLOTS:
     void refusesValuesOutOfRange();
     void settingsLiveWithTheProject();
     void withoutASecretStoreSecretsAreKeptForTheSession();
+    void secretsTheStoreCannotGiveAreNotDropped();
 };
 
 void TestCrawlSettingsDialog::everyFieldSaysItsUnitAndDefault()
@@ -195,6 +220,27 @@ void TestCrawlSettingsDialog::withoutASecretStoreSecretsAreKeptForTheSession()
                  note.endsWith(u"secrets are kept for this session only, and must be entered again after Kestrow "
                                u"is restarted."_s),
              qPrintable(note));
+}
+
+// The store cannot give a project's secrets (a locked keyring): the window says so, and saving the
+// project keeps the store's entry and its name, rather than taking the secrets for none.
+void TestCrawlSettingsDialog::secretsTheStoreCannotGiveAreNotDropped()
+{
+    MainWindowFixture f;
+    auto store = std::make_unique<LockedStore>();
+    LockedStore* locked = store.get();
+    f.window->useSecretStore(std::move(store), u"Secrets are kept in the keyring."_s);
+    writeFile(f.path(u"shop.ini"_s), "[ProjectName] = shop\r\n[StartURL] = http://shop.example/\r\n");
+    const QByteArray settings = "access-user = alice\naccess-secrets = 0f3c9a7e-2b11-4d5e-9c3a-1e2f3a4b5c6d\n";
+    writeFile(f.path(u"shop.settings"_s), settings);
+    QVERIFY(!f.window->LoadProjectFile(f.path(u"shop.ini"_s)));
+    QCOMPARE(f.boxes.size(), size_t(1));
+    QVERIFY2(f.boxes.front().text.endsWith(u"the keyring is locked"_s), qPrintable(f.boxes.front().text));
+
+    f.answers = {QMessageBox::Ok};
+    f.ui().MenuSave->trigger();
+    QVERIFY(contentOf(f.path(u"shop.settings"_s)).endsWith(settings));
+    QVERIFY2(locked->changed.isEmpty(), qPrintable(locked->changed.join(u", "_s)));
 }
 
 QTEST_MAIN(TestCrawlSettingsDialog)
