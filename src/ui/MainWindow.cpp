@@ -259,6 +259,7 @@ void MainWindow::ResetProjectSettings()
     m_accessSecrets.wipe();
     m_secretsPending = false;
     m_secretsUnread = false;
+    m_secretsKeyOwner.clear();
 }
 
 void MainWindow::RefreshJobControls()
@@ -295,6 +296,7 @@ IoStatus MainWindow::LoadProjectFile(const QString& path)
     showSettings(settings);
     const CrawlSettingsLoad crawl = loadCrawlSettings(path);
     m_crawlSettings = crawl.settings;
+    m_secretsKeyOwner = EngineContract::projectFilePath(m_folders.workFolder, settings.ProjectName);
     if (crawl.problem)
         warn(u"The project's crawl settings cannot be used, so it is loaded with the default crawl settings; "
              u"saving the project replaces them.\n"_s +
@@ -383,25 +385,33 @@ void MainWindow::saveCommand()
 bool MainWindow::saveProject()
 {
     // The settings file names the secrets' entry only while there are secrets to keep there. Secrets
-    // that the store could not give (a locked keyring) are not taken for none: their entry stays.
+    // that the store could not give (a locked keyring) are not taken for none: their entry stays. A
+    // project saved under another name gets an entry of its own: the two must not share one.
     EngineContract::CrawlSettings settings = m_crawlSettings;
-    const QString oldKey = m_secretsUnread ? QString() : settings.access.secretsKey;
-    if (!m_secretsUnread && m_accessSecrets.isEmpty())
+    const QString path = EngineContract::projectFilePath(m_folders.workFolder, m_ui.TextProjectName->text());
+    const bool sameProject = m_secretsKeyOwner.isEmpty() || m_secretsKeyOwner == path;
+    const bool unread = m_secretsUnread && sameProject;
+    if (!sameProject)
         settings.access.secretsKey.clear();
-    else if (!m_secretsUnread && settings.access.secretsKey.isEmpty())
+    const QString oldKey = unread ? QString() : settings.access.secretsKey;
+    if (!unread && m_accessSecrets.isEmpty())
+        settings.access.secretsKey.clear();
+    else if (!unread && settings.access.secretsKey.isEmpty())
         settings.access.secretsKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (const IoStatus status = saveProjectFiles(m_folders.workFolder, currentSettings(), settings, m_identity)) {
         warn(u"The project file could not be saved.\n"_s + status->describe());
         return false;
     }
     m_crawlSettings = settings;
+    m_secretsKeyOwner = path;
+    m_secretsUnread = unread;
     const auto warnIfFailed = [window = QPointer<MainWindow>(this)](const IoStatus& status) {
         if (window && status)
             window->warn(u"The project's secrets could not be kept in the secret store; they stay with this window "
                          u"until it closes.\n"_s +
                          status->describe());
     };
-    if (m_secretsUnread)
+    if (unread)
         return true;
     if (!m_accessSecrets.isEmpty()) {
         QByteArray text = secretsText(m_accessSecrets);

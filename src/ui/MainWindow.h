@@ -137,6 +137,7 @@ private:
     AccessSecrets m_accessSecrets;
     bool m_secretsPending = false; // being read from the store for the project loaded
     bool m_secretsUnread = false;  // the store did not give them: Save keeps its entry as it is
+    QString m_secretsKeyOwner;     // the project file whose settings name the secrets' entry
     std::unique_ptr<SecretStore> m_secretStore;
     QString m_secretStoreNote;
     bool m_secretStoreChosen = false;

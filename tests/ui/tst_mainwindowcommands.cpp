@@ -272,7 +272,22 @@ void TestMainWindowCommands::accessGoesToTheStoreAndTheEngineOnly()
     QTRY_COMPARE(f.window->accessSecrets().password, QString::fromLatin1(password));
     QCOMPARE(f.window->accessSecrets().cookies, u"sid="_s + QString::fromLatin1(cookie));
 
-    // Access taken away: the store's entry goes, and the settings file no longer names one.
+    // Saved under another name, the project gets an entry of its own, holding the same secrets.
+    const auto keyIn = [&f](const QString& file) {
+        const QByteArray text = contentOf(f.path(file));
+        return QString::fromLatin1(text.mid(text.indexOf("access-secrets = ") + 17).trimmed());
+    };
+    f.ui().TextProjectName->setText(u"members copy"_s);
+    f.ui().MenuSave->trigger();
+    const QString original = keyIn(u"members.settings"_s);
+    const QString copy = keyIn(u"members copy.settings"_s);
+    QVERIFY(!copy.isEmpty() && copy != original);
+    std::optional<IoResult<QByteArray>> copied;
+    f.window->secretStore()->read(copy, [&copied](const IoResult<QByteArray>& read) { copied = read; });
+    QTRY_VERIFY(copied.has_value());
+    QVERIFY(copied->ok() && copied->value().contains(password));
+
+    // Access taken away from the copy: its entry goes, and its settings file with it; the original's stay.
     f.ui().MenuCrawlSettings->trigger();
     dialog = f.window->crawlSettingsDialog();
     for (const QString& field : {u"access-user"_s, u"access-password"_s, u"access-cookies"_s})
@@ -281,14 +296,19 @@ void TestMainWindowCommands::accessGoesToTheStoreAndTheEngineOnly()
     QTest::mouseClick(dialog->findChild<QPushButton*>(u"cmdOK"_s), Qt::LeftButton);
     QTRY_VERIFY(!dialog);
     const QString key = f.window->crawlSettings().access.secretsKey;
-    QVERIFY(!key.isEmpty());
+    QCOMPARE(key, copy); // the window's settings are the copy's, as last saved
     f.answers = {QMessageBox::Ok};
     f.ui().MenuSave->trigger();
-    QVERIFY(!QFile::exists(f.path(u"members.settings"_s)));
+    QVERIFY(!QFile::exists(f.path(u"members copy.settings"_s)));
     std::optional<IoResult<QByteArray>> gone;
     f.window->secretStore()->read(key, [&gone](const IoResult<QByteArray>& read) { gone = read; });
     QTRY_VERIFY(gone.has_value());
     QVERIFY(!gone->ok());
+    QCOMPARE(keyIn(u"members.settings"_s), original);
+    std::optional<IoResult<QByteArray>> kept;
+    f.window->secretStore()->read(original, [&kept](const IoResult<QByteArray>& read) { kept = read; });
+    QTRY_VERIFY(kept.has_value());
+    QVERIFY(kept->ok());
 }
 
 void TestMainWindowCommands::runCancelledLeavesFolderAndFileOnly()
