@@ -68,7 +68,8 @@ void TestSecretStore::keepsWhatIsWritten()
     const std::unique_ptr<SecretStore> store = desktop ? desktopSecretStore() : sessionSecretStore();
     QCOMPARE(store->keepsAcrossSessions(), desktop);
     const QString key = u"test-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QByteArray secret("password = p\xc3\xa4ss\nheader = X-Token: 1\n\0and after a zero", 56);
+    static const char bytes[] = "password = p\xc3\xa4ss\nheader = X-Token: 1\n\0and after a zero";
+    const QByteArray secret(bytes, sizeof bytes - 1);
 
     const IoResult<QByteArray> missing = readEntry(*store, key);
     QVERIFY(!missing.ok());
