@@ -60,6 +60,19 @@ void wipe(QByteArray& secret)
     secret.clear();
 }
 
+// The grant of grants for exactly this origin and path prefix, made when there is none yet.
+AccessGrant& grantIn(std::vector<AccessGrant>& grants, const QByteArray& origin, const QByteArray& pathPrefix)
+{
+    for (AccessGrant& grant : grants) {
+        if (grant.origin == origin && grant.pathPrefix == pathPrefix)
+            return grant;
+    }
+    AccessGrant& grant = grants.emplace_back();
+    grant.origin = origin;
+    grant.pathPrefix = pathPrefix;
+    return grant;
+}
+
 } // namespace
 
 QByteArray accessOrigin(const QUrl& url)
@@ -91,35 +104,13 @@ SiteAccess::~SiteAccess()
         wipe(cookie.value);
 }
 
-AccessGrant& SiteAccess::grantAt(const QByteArray& origin, const QByteArray& pathPrefix)
-{
-    for (AccessGrant& grant : m_grants) {
-        if (grant.origin == origin && grant.pathPrefix == pathPrefix)
-            return grant;
-    }
-    AccessGrant& grant = m_grants.emplace_back();
-    grant.origin = origin;
-    grant.pathPrefix = pathPrefix;
-    return grant;
-}
-
 std::optional<QString> SiteAccess::addAccessText(const QByteArray& text)
 {
     if (text.size() > MaxTextBytes)
         return u"the file is larger than "_s + QString::number(MaxTextBytes / 1024) + u" KiB";
     // Read whole into a copy first, so that a file refused adds nothing.
     std::vector<AccessGrant> grants;
-    const auto grantFor = [&grants](const QByteArray& origin, const QByteArray& path) -> AccessGrant& {
-        for (AccessGrant& grant : grants) {
-            if (grant.origin == origin && grant.pathPrefix == path)
-                return grant;
-        }
-        AccessGrant& grant = grants.emplace_back();
-        grant.origin = origin;
-        grant.pathPrefix = path;
-        return grant;
-    };
-    AccessGrant* current = &grantFor(m_startOrigin, "/");
+    AccessGrant* current = &grantIn(grants, m_startOrigin, "/");
     QList<QByteArray> lines = text.split('\n');
     // The lines hold the secrets too: overwritten however the reading ends.
     struct WipeLines
@@ -142,7 +133,7 @@ std::optional<QString> SiteAccess::addAccessText(const QByteArray& text)
             if (!prefix.isValid() || origin.isEmpty() || prefix.host().isEmpty() || !prefix.userInfo().isEmpty())
                 return where + u"[...] names the http or https address the lines below are sent to"_s;
             const QByteArray path = prefix.path(QUrl::FullyEncoded).toLatin1();
-            current = &grantFor(origin, path.isEmpty() ? QByteArray("/") : path);
+            current = &grantIn(grants, origin, path.isEmpty() ? QByteArray("/") : path);
             continue;
         }
         const qsizetype equals = line.indexOf('=');
@@ -183,7 +174,7 @@ std::optional<QString> SiteAccess::addAccessText(const QByteArray& text)
             return u"a password is given without a user"_s;
         if (grant.user.isEmpty() && grant.headers.isEmpty() && grant.cookies.isEmpty())
             continue;
-        AccessGrant& kept = grantAt(grant.origin, grant.pathPrefix);
+        AccessGrant& kept = grantIn(m_grants, grant.origin, grant.pathPrefix);
         if (!grant.user.isEmpty()) {
             kept.user = grant.user;
             kept.password = grant.password;
@@ -200,7 +191,7 @@ std::optional<QString> SiteAccess::addHeader(const QString& header)
     const QByteArray bytes = header.toUtf8().trimmed();
     if (const std::optional<QString> problem = headerProblem(bytes))
         return problem;
-    grantAt(m_startOrigin, "/").headers << bytes;
+    grantIn(m_grants, m_startOrigin, "/").headers << bytes;
     return std::nullopt;
 }
 

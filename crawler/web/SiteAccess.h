@@ -85,8 +85,6 @@ public:
     static constexpr qsizetype MaxTextBytes = 256 * 1024;
 
 private:
-    AccessGrant& grantAt(const QByteArray& origin, const QByteArray& pathPrefix);
-
     QByteArray m_startOrigin;
     std::vector<AccessGrant> m_grants;
     std::vector<FileCookie> m_fileCookies;
