@@ -219,7 +219,7 @@ QByteArray crawlSettingsText(const CrawlSettings& settings)
     };
     line(u"access-prefix", access.prefix);
     line(u"access-user", access.user);
-    if (!access.user.isEmpty() && access.auth != u"basic")
+    if (access.auth != u"basic")
         line(u"access-auth", access.auth);
     for (const QString& header : access.headers)
         line(u"access-header", header);

@@ -89,7 +89,10 @@ struct AccessSettings
     QStringList headers;
     QString secretsKey;
 
-    bool isEmpty() const { return prefix.isEmpty() && user.isEmpty() && headers.isEmpty() && secretsKey.isEmpty(); }
+    bool isEmpty() const
+    {
+        return prefix.isEmpty() && user.isEmpty() && auth == u"basic" && headers.isEmpty() && secretsKey.isEmpty();
+    }
     bool operator==(const AccessSettings&) const = default;
     // Why a value cannot be kept, or nothing: "access-auth is basic, digest or any".
     static std::optional<QString> problem(QStringView key, QStringView value);

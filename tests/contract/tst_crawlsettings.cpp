@@ -84,6 +84,10 @@ void TestCrawlSettings::readsBackWhatIsWritten()
     const EngineContract::CrawlSettingsRead again = EngineContract::parseCrawlSettings(text);
     QVERIFY2(again.problem.isEmpty(), qPrintable(again.problem));
     QVERIFY(again.settings == withAccess);
+    // A method set with no user yet is kept too (found by fuzz_crawlsettings).
+    CrawlSettings methodOnly;
+    methodOnly.access.auth = u"digest"_s;
+    QVERIFY(EngineContract::parseCrawlSettings(EngineContract::crawlSettingsText(methodOnly)).settings == methodOnly);
 }
 
 void TestCrawlSettings::refusesWhatIsNotASetting_data()
