@@ -22,6 +22,8 @@ declare -A max_len=(
     [fuzz_regex]=2048
     [fuzz_htmlpage]=1048576
     [fuzz_htmlreader_diff]=65536
+    [fuzz_crawlsettings]=4096
+    [fuzz_siteaccess]=8192
 )
 # Targets that start from another target's seeds and dictionary.
 declare -A seeds_of=(
