@@ -175,6 +175,7 @@ void applyCrawlSettings(const EngineContract::CrawlSettings& settings, EngineOpt
     limits.maxBodyBytes = value(CrawlSetting::MaxBodyKib) * 1024;
     limits.maxRetryAfterSeconds = int(value(CrawlSetting::MaxRetryAfter));
     options.checkFragments = value(CrawlSetting::FragmentCheck) != 0;
+    options.maxCacheAgeHours = int(value(CrawlSetting::MaxCacheAge));
 }
 
 QString engineHelpText(const QString& programName)

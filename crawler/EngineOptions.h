@@ -34,6 +34,7 @@ struct EngineOptions
     // What the crawl settings make of the fetcher's limits and the checks (applyCrawlSettings()).
     FetchLimits limits;
     bool checkFragments = true; // a link's #fragment is checked against the ids and anchor names of the page
+    int maxCacheAgeHours = 24;  // how long a good external answer is reused by later runs; 0 for never
     bool quiet = false;         // log lines are not echoed on standard output
     QString junitFile;          // where to write the checked links as JUnit XML, relative to the working folder
     QString caCertificateFile;  // the certificate authorities to check HTTPS servers against; the system's when empty

@@ -211,6 +211,7 @@ ReportInput Run::reportInput(const EngineConfig& config, Crawler& crawler, Crawl
     input.pagesCrawled = crawler.pagesCrawled();
     input.requestsMade = crawler.requestsMade();
     input.linksRechecked = crawler.linksRechecked();
+    input.linksRemembered = crawler.linksRemembered();
     input.linksRecovered = crawler.linksRecovered();
     input.fragmentsChecked = options.checkFragments;
     return input;
@@ -300,6 +301,17 @@ ExitStatus Run::execute()
     const CurlGlobal curl;
     Crawler crawler(config, limits, log, stores, options.checkFragments);
     crawler.setAccess(&access);
+    // Good answers of external links from earlier runs, and what this run learns of them for later ones.
+    std::optional<LinkResultCache> remembered;
+    if (options.maxCacheAgeHours > 0 && config.checksLinksTo(false)) {
+        remembered.emplace(config.infoStoreDir + u'/' +
+                               (config.project.ProjectName.isEmpty() ? u"project"_s : config.project.ProjectName) +
+                               u".link-results",
+                           qint64(options.maxCacheAgeHours) * 3600, QDateTime::currentSecsSinceEpoch());
+        if (const std::optional<QString> note = remembered->load())
+            log.line(*note);
+        crawler.setResultCache(&*remembered);
+    }
     crawler.setProgressListener({[this] { return progress.isDue(); }, [this] { return progress.msUntilDue(); },
                                  [this](const Crawler::Progress& now) {
                                      last.pagesCrawled = now.pagesCrawled;
@@ -309,7 +321,16 @@ ExitStatus Run::execute()
                                      publish(RunState::Running);
                                  }});
     log.line(u"Crawl started"_s);
-    switch (crawler.run()) {
+    const Crawler::Outcome outcome = crawler.run();
+    if (remembered && outcome != Crawler::Outcome::StartFailed) {
+        if (crawler.linksRemembered() > 0)
+            log.line(QString::number(crawler.linksRemembered()) +
+                     u" external links were answered from memory: good answers of the last "_s +
+                     QString::number(options.maxCacheAgeHours) + u" hours");
+        if (const IoStatus kept = remembered->save())
+            log.line(u"The link results could not be remembered for the next run: "_s + kept->describe());
+    }
+    switch (outcome) {
     case Crawler::Outcome::Interrupted: {
         const QString why = stoppedReason();
         log.line(u"The crawl was stopped by "_s + StopSignals::signalName() + u" and did not complete.");

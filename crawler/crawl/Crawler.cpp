@@ -5,6 +5,7 @@
 #include "crawl/StopSignals.h"
 #include "web/ShownUrl.h"
 
+#include <QDateTime>
 #include <QThread>
 
 #include <algorithm>
@@ -150,10 +151,25 @@ UrlId Crawler::admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 red
     if (record.internal && followed) {
         record.wantsPage = true;
         enqueue(id);
-    } else if (m_config.checksLinksTo(record.internal)) {
+    } else if (m_config.checksLinksTo(record.internal) && !(!record.internal && takeRemembered(id))) {
         enqueue(id);
     }
     return id;
+}
+
+bool Crawler::takeRemembered(UrlId id)
+{
+    if (!m_resultCache)
+        return false;
+    UrlRecord& record = m_urls[id];
+    const std::optional<LinkResultCache::Answer> answer = m_resultCache->fresh(record.url);
+    if (!answer)
+        return false;
+    record.status = qint16(answer->status);
+    setVerdict(record, LinkCategory::Ok);
+    ++m_remembered;
+    logUrl(id, u"remembered from "_s + QDateTime::fromSecsSinceEpoch(answer->checkedAt).toString(Qt::ISODate));
+    return true;
 }
 
 UrlId Crawler::admitTooLong(const QByteArray& text, qsizetype characters)
@@ -367,6 +383,13 @@ void Crawler::finish(UrlId id, LinkCategory category, const QString& detail)
     UrlRecord& record = m_urls[id];
     setVerdict(record, category);
     record.detail = detail;
+    // Only a direct good answer is remembered for later runs; anything else is asked again then.
+    if (m_resultCache && !record.internal) {
+        if (category == LinkCategory::Ok && record.redirectTo == NoUrl)
+            m_resultCache->remember(record.url, record.status);
+        else
+            m_resultCache->forget(record.url);
+    }
     logUrl(id, {});
 }
 

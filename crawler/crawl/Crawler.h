@@ -1,6 +1,7 @@
 #pragma once
 
 #include "crawl/EngineConfig.h"
+#include "crawl/LinkResultCache.h"
 #include "crawl/OriginQueue.h"
 #include "crawl/PageParser.h"
 #include "crawl/UrlTable.h"
@@ -73,6 +74,11 @@ public:
     // What lets requests in to a site behind a login; each request gets only what its URL is granted.
     // The access outlives the crawler.
     void setAccess(const SiteAccess* access) { m_access = access; }
+    // The good answers of external links remembered from earlier runs: a fresh one is taken instead of
+    // a request, and what this run learns of external links goes back into it. It outlives the crawler.
+    void setResultCache(LinkResultCache* cache) { m_resultCache = cache; }
+    // External links whose answer came from the cache.
+    qint64 linksRemembered() const { return m_remembered; }
     // Reported as the crawl goes, whenever the listener finds a report due.
     void setProgressListener(ProgressListener listener) { m_progressListener = std::move(listener); }
     Progress progress() const;
@@ -95,6 +101,8 @@ private:
     static constexpr quint64 RobotsTag = quint64(1) << 32;
     using Clock = OriginQueue::Clock;
 
+    // Takes a remembered good answer for an external URL instead of asking; false when there is none.
+    bool takeRemembered(UrlId id);
     // The request's access: the grant and the cookies for its URL, if any.
     void grantAccess(FetchRequest& request) const;
     UrlId admit(const QUrl& url, LinkKind kind, quint8 redirectDepth);
@@ -137,6 +145,8 @@ private:
     const EngineConfig& m_config;
     FetchLimits m_limits;
     const SiteAccess* m_access = nullptr;
+    LinkResultCache* m_resultCache = nullptr;
+    qint64 m_remembered = 0;
     CrawlLog& m_log;
     CrawlStores& m_stores;
     UrlRules m_rules;

@@ -100,6 +100,9 @@ private:
             row(u"Asked again at the end"_s, QString::number(input.linksRechecked) +
                                                  u" links that failed in a way that may pass; " +
                                                  QString::number(input.linksRecovered) + u" recovered");
+        if (input.linksRemembered > 0)
+            row(u"Answered from memory"_s,
+                QString::number(input.linksRemembered) + u" external links with a good answer of an earlier run");
         row(u"Distinct URLs found"_s, QString::number(input.urls->size()));
         row(u"User agent"_s, xmlEscaped(input.config->userAgent()));
         out << "</table>\n";

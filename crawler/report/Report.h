@@ -52,8 +52,9 @@ struct ReportInput
     qint64 requestsMade = 0;
     // Why the crawl ended before it was complete ("it was stopped by SIGTERM"); empty when it completed.
     QString unfinishedBecause;
-    qint64 linksRechecked = 0; // asked once more at the end after a failure that may pass
-    qint64 linksRecovered = 0; // of those, answered well then
+    qint64 linksRechecked = 0;  // asked once more at the end after a failure that may pass
+    qint64 linksRecovered = 0;  // of those, answered well then
+    qint64 linksRemembered = 0; // external links whose good answer came from an earlier run
 
     std::vector<LinkOutcome> outcomes; // by UrlId
     std::vector<bool> checked;         // by UrlId: isChecked

@@ -42,6 +42,10 @@ const std::array<CrawlSettingRow, CrawlSettingCount>& crawlSettingRows()
          3600, 60, u"longest wait for a host that answered 429 or 503 (Retry-After, or backoff) before a retry"_s},
         {S::FragmentCheck, Group::Checks, u"fragment-check"_s, u"Check links' #&fragments"_s, {}, true, 0, 1, 1,
          u"check a link's #fragment against the ids and anchor names of the page it leads to"_s},
+        {S::MaxCacheAge, Group::Checks, u"max-cache-age"_s, u"Remember &good external links for"_s, u"h"_s, false, 0,
+         24 * 365, 24,
+         u"hours a good answer of an external link is remembered and taken by later runs instead of asking "
+         u"again; failures are always asked again; 0 remembers nothing"_s},
     }};
     // clang-format on
     return rows;

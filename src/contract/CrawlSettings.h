@@ -31,8 +31,9 @@ enum class CrawlSetting
     MaxBodyKib,
     MaxRetryAfter,
     FragmentCheck,
+    MaxCacheAge,
 };
-constexpr int CrawlSettingCount = int(CrawlSetting::FragmentCheck) + 1;
+constexpr int CrawlSettingCount = int(CrawlSetting::MaxCacheAge) + 1;
 
 // How the crawl settings dialog groups them.
 enum class CrawlSettingGroup

@@ -242,7 +242,8 @@ void TestKswHtmlHelp::copiesStayInTheReportFolder()
                                  u"Reports/site/site.hhp"_s,
                                  u"Reports/site/site.hhc"_s,
                                  u"Reports/site/site.hhk"_s,
-                                 u"InformationStores/site.last-run.json"_s};
+                                 u"InformationStores/site.last-run.json"_s,
+                                 u"InformationStores/site.link-results"_s};
     QSet<QString> copies;
     for (QDirIterator it(harness.folder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
          it.hasNext();) {
@@ -257,10 +258,11 @@ void TestKswHtmlHelp::copiesStayInTheReportFolder()
     pagesServed.removeDuplicates();
     QVERIFY2(pagesServed.size() >= hostile.size(), qPrintable(pagesServed.join(u' ')));
     QCOMPARE(copies.size(), qsizetype(pagesServed.size()));
-    // The engine's scratch files are gone; only the run's record for the next run stays.
-    QCOMPARE(
-        QDir(harness.path(u"InformationStores"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        QStringList{u"site.last-run.json"_s});
+    // The engine's scratch files are gone; only the run's record and its remembered link results, for
+    // the next run, stay.
+    QCOMPARE(QDir(harness.path(u"InformationStores"_s))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{u"site.last-run.json"_s, u"site.link-results"_s}));
     for (const QString& escaped : {u"escape.html"_s, u"win.html"_s, u"up.html"_s})
         QVERIFY(!QFile::exists(harness.path(u"../"_s + escaped)) && !QFile::exists(harness.path(escaped)));
 }
