@@ -166,6 +166,7 @@ bool Crawler::takeRemembered(UrlId id)
     if (!answer)
         return false;
     record.status = qint16(answer->status);
+    record.remembered = true;
     setVerdict(record, LinkCategory::Ok);
     ++m_remembered;
     logUrl(id, u"remembered from "_s + QDateTime::fromSecsSinceEpoch(answer->checkedAt).toString(Qt::ISODate));

@@ -9,7 +9,8 @@
 // fragmentsNotChecked says, for each bound of the crawl that left some #fragments unchecked, how many
 // and why; it is empty when every fragment was looked for.
 //
-// status, responseMs, contentType and size are null when no answer gave them; a size of 4294967294
+// status, responseMs, contentType and size are null when no answer gave them (responseMs too when the
+// good answer was remembered from an earlier run rather than asked for); a size of 4294967294
 // means that or more. redirects lists the hops after the target, each with its own answer's status
 // (null for a hop that got none).
 #include "report/LinkRows.h"
@@ -95,7 +96,7 @@ void appendLinkObject(QByteArray& out, const LinkRow& row)
     out += ",\"element\":";
     appendUrl(out, elementName(occurrence.element));
     out += ",\"responseMs\":";
-    appendNumber(out, target.responseMs, target.fetched);
+    appendNumber(out, target.responseMs, target.fetched && !target.remembered);
     out += ",\"contentType\":";
     const QByteArray mediaType = urls.mediaType(target.mediaType);
     if (mediaType.isEmpty())

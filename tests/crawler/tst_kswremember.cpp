@@ -55,6 +55,12 @@ void TestKswRemember::goodExternalAnswersAreTakenFromMemory()
     QCOMPARE(good.at(2), u"200"_s);
     QCOMPARE(good.at(3), u"ok"_s);
     QVERIFY(harness.report(u"default.htm"_s).contains(u"Answered from memory"_s));
+    // links.json has no time for an answer this run did not wait for.
+    const QString json = harness.report(u"links.json"_s);
+    const qsizetype row = json.indexOf(u"\"target\":\""_s + other.url(u"/good"_s) + u'"');
+    QVERIFY(row > 0);
+    QVERIFY(json.mid(row, json.indexOf(u'\n', row) - row).contains(u"\"status\":200,\"category\":\"ok\""_s));
+    QVERIFY(json.mid(row, json.indexOf(u'\n', row) - row).contains(u"\"responseMs\":null"_s));
 
     // A maximum age of 0 remembers nothing: every link is asked.
     const int before = other.count("/good");
