@@ -71,7 +71,11 @@ std::optional<LinkResultCache::Answer> LinkResultCache::fresh(QByteArrayView url
 
 void LinkResultCache::remember(const QByteArray& url, int status)
 {
-    if (status < 200 || status > 299 || url.contains('\n') || url.contains('\t'))
+    // A URL with a user name and password in it is not written down: the file is no place for secrets.
+    const qsizetype authority = url.indexOf("://") + 3;
+    const qsizetype path = url.indexOf('/', authority);
+    const bool userInfo = url.left(path < 0 ? url.size() : path).indexOf('@', authority) >= 0;
+    if (status < 200 || status > 299 || userInfo || url.contains('\n') || url.contains('\t'))
         return forget(url);
     m_answers.insert(url, {m_now, status});
 }

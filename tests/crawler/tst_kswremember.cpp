@@ -92,9 +92,10 @@ void TestKswRemember::cacheKeepsGoodAnswersWithinTheirAge()
         cache.remember("http://a.example/ok", 200);
         cache.remember("http://a.example/made", 201);
         cache.remember("http://a.example/fixed", 200);
-        cache.remember("http://a.example/gone", 404);  // a failure is not kept
-        cache.remember("http://a.example/fixed", 500); // nor what failed after a good answer
-        cache.remember("http://a.example/moved", 302); // nor a redirect
+        cache.remember("http://a.example/gone", 404);        // a failure is not kept
+        cache.remember("http://a.example/fixed", 500);       // nor what failed after a good answer
+        cache.remember("http://a.example/moved", 302);       // nor a redirect
+        cache.remember("http://u:secret@a.example/in", 200); // nor a URL with a password in it
         QVERIFY(!cache.save());
     }
     {
