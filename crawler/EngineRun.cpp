@@ -14,6 +14,7 @@
 #include "contract/EngineContract.h"
 #include "platform/EngineLock.h"
 #include "platform/Platform.h"
+#include "platform/SecretBytes.h"
 #include "platform/SystemText.h"
 #include "platform/WholeFile.h"
 #include "settings/CrawlSettingsFile.h"
@@ -160,7 +161,7 @@ std::optional<QString> Run::readAccess(SiteAccess& access)
         }
         const std::optional<QString> problem =
             access.addAccessText(QByteArray::fromRawData(buffer.constData(), qsizetype(read)));
-        std::fill_n(static_cast<volatile char*>(buffer.data()), buffer.size(), 0);
+        wipeSecret(buffer);
         if (problem)
             return u"the access from standard input cannot be used: "_s + *problem;
     }

@@ -6,6 +6,7 @@
 #include "web/LocalAddress.h"
 #include "web/MediaType.h"
 
+#include "platform/SecretBytes.h"
 #include "platform/WholeFile.h"
 
 #include <QFile>
@@ -70,7 +71,7 @@ Fetcher::Transfer::~Transfer()
 {
     // A site's headers may hold secrets: overwritten before the memory goes back.
     for (curl_slist* item = headers; item; item = item->next)
-        std::fill_n(static_cast<volatile char*>(item->data), std::strlen(item->data), 0);
+        wipeSecret(item->data, std::strlen(item->data));
     curl_slist_free_all(headers);
 }
 

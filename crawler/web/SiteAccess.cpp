@@ -2,6 +2,8 @@
 
 #include "web/AsciiBytes.h"
 
+#include "platform/SecretBytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -50,16 +52,6 @@ bool isCookiePair(QByteArrayView pair)
            });
 }
 
-// A secret's bytes overwritten before its memory is given back (a copy still shared elsewhere is
-// that holder's to wipe).
-void wipe(QByteArray& secret)
-{
-    volatile char* bytes = secret.data();
-    for (qsizetype i = 0; i < secret.size(); ++i)
-        bytes[i] = 0;
-    secret.clear();
-}
-
 // The grant of grants for exactly this origin and path prefix, made when there is none yet.
 AccessGrant& grantIn(std::vector<AccessGrant>& grants, const QByteArray& origin, const QByteArray& pathPrefix)
 {
@@ -94,14 +86,14 @@ SiteAccess::SiteAccess(const QUrl& start) : m_startOrigin(accessOrigin(start)) {
 SiteAccess::~SiteAccess()
 {
     for (AccessGrant& grant : m_grants) {
-        wipe(grant.password);
+        wipeSecret(grant.password);
         for (QByteArray& header : grant.headers)
-            wipe(header);
+            wipeSecret(header);
         for (QByteArray& cookie : grant.cookies)
-            wipe(cookie);
+            wipeSecret(cookie);
     }
     for (FileCookie& cookie : m_fileCookies)
-        wipe(cookie.value);
+        wipeSecret(cookie.value);
 }
 
 std::optional<QString> SiteAccess::addAccessText(const QByteArray& text)
@@ -119,7 +111,7 @@ std::optional<QString> SiteAccess::addAccessText(const QByteArray& text)
         ~WipeLines()
         {
             for (QByteArray& line : lines)
-                wipe(line);
+                wipeSecret(line);
         }
     } wipeLines{lines};
     for (qsizetype i = 0; i < lines.size(); ++i) {

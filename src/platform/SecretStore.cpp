@@ -1,5 +1,7 @@
 #include "SecretStore.h"
 
+#include "platform/SecretBytes.h"
+
 #include <QHash>
 #include <QTimer>
 
@@ -10,15 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Service = u"Kestrow"_s;
-
-// Overwrites a secret's bytes before its memory goes back.
-void wipe(QByteArray& secret)
-{
-    volatile char* bytes = secret.data();
-    for (qsizetype i = 0; i < secret.size(); ++i)
-        bytes[i] = 0;
-    secret.clear();
-}
 
 IoError storeError(const QString& key, const QString& what, const QString& reason)
 {
@@ -57,7 +50,7 @@ public:
             }
             QByteArray secret = read->binaryData();
             done(secret);
-            wipe(secret);
+            wipeSecret(secret);
         });
         job->start();
     }
@@ -97,7 +90,7 @@ public:
     ~SessionSecretStore() override
     {
         for (QByteArray& secret : m_secrets)
-            wipe(secret);
+            wipeSecret(secret);
     }
 
     bool keepsAcrossSessions() const override { return false; }
@@ -122,7 +115,7 @@ public:
     void write(const QString& key, const QByteArray& secret, std::function<void(const IoStatus&)> done) override
     {
         if (auto found = m_secrets.find(key); found != m_secrets.end())
-            wipe(*found);
+            wipeSecret(*found);
         m_secrets.insert(key, secret);
         QTimer::singleShot(0, [done] { done(std::nullopt); });
     }
@@ -130,7 +123,7 @@ public:
     void remove(const QString& key, std::function<void(const IoStatus&)> done) override
     {
         if (auto found = m_secrets.find(key); found != m_secrets.end()) {
-            wipe(*found);
+            wipeSecret(*found);
             m_secrets.erase(found);
         }
         QTimer::singleShot(0, [done] { done(std::nullopt); });

@@ -1,5 +1,7 @@
 #include "ProjectAccess.h"
 
+#include "platform/SecretBytes.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -7,14 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void wipeString(QString& text)
-{
-    volatile char16_t* characters = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        characters[i] = 0;
-    text.clear();
-}
 
 QStringList nonEmptyLines(const QString& text)
 {
@@ -40,9 +34,9 @@ QStringList cookiePairs(const QString& cookies)
 
 void AccessSecrets::wipe()
 {
-    wipeString(password);
-    wipeString(secretHeaders);
-    wipeString(cookies);
+    wipeSecret(password);
+    wipeSecret(secretHeaders);
+    wipeSecret(cookies);
 }
 
 QByteArray secretsText(const AccessSecrets& secrets)

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "contract/EngineContract.h"
+#include "platform/SecretBytes.h"
 #include "settings/CrawlSettingsFile.h"
 #include "ui/CrawlSettingsDialog.h"
 
@@ -92,7 +93,7 @@ bool MainWindow::saveProject()
     if (!m_accessSecrets.isEmpty()) {
         QByteArray text = secretsText(m_accessSecrets);
         m_secretStore->write(settings.access.secretsKey, text, warnIfFailed);
-        std::fill_n(static_cast<volatile char*>(text.data()), text.size(), 0);
+        wipeSecret(text);
     } else if (!oldKey.isEmpty()) {
         m_secretStore->remove(oldKey, warnIfFailed);
     }

@@ -4,6 +4,7 @@
 
 #include "contract/EngineContract.h"
 #include "platform/EngineLock.h"
+#include "platform/SecretBytes.h"
 #include "run/EngineLauncher.h"
 #include "run/RunEndText.h"
 #include "run/RunPreparation.h"
@@ -56,7 +57,7 @@ void MainWindow::runCommand()
     m_monitor.arm();
     QByteArray access = engineAccessText(m_crawlSettings.access, m_accessSecrets);
     const IoResult<qint64> started = startEngine(m_folders.engineFolder, m_folders.workFolder, name, access);
-    std::fill_n(static_cast<volatile char*>(access.data()), access.size(), 0);
+    wipeSecret(access);
     if (!started.ok()) {
         warn(u"The crawl engine could not be started.\n"_s + started.error().describe());
         // Nothing was started: look at once, so the buttons come back unless another engine's lock
