@@ -1,5 +1,6 @@
 #include "EngineOptions.h"
 
+#include "contract/CrawlCheckpoint.h"
 #include "contract/EngineContract.h"
 #include "settings/ProductIdentity.h"
 
@@ -34,6 +35,11 @@ const QList<SwitchRow>& switchRows()
         {u"--quiet"_s, u"do not echo the log on standard output"_s, [](EngineOptions& o) { o.quiet = true; }},
         {EngineContract::accessFromStdinOption(), u"read what an access file holds from standard input, to its end"_s,
          [](EngineOptions& o) { o.accessFromStdin = true; }},
+        {EngineContract::resumeOption(),
+         u"go on from where the project's last crawl was stopped or broken off, when its checkpoint was "
+         u"taken under the same project file and crawl settings; else end with exit status "_s +
+             QString::number(int(ExitStatus::NotResumable)),
+         [](EngineOptions& o) { o.resume = true; }},
     };
     return switches;
 }
@@ -67,6 +73,17 @@ const QList<TextOption>& textOptions()
          u"send the cookies of a Netscape cookies.txt <file> to the Start URL's server; only its owner may "
          u"read it"_s,
          [](EngineOptions& o, const QString& v) { o.cookiesFile = v; }},
+        {u"--checkpoint-every"_s, u"<seconds>"_s,
+         u"write the crawl's checkpoint this often, from 0.05 to 10 seconds (default 10)"_s,
+         [](EngineOptions& o, const QString& v) {
+             bool ok = false;
+             const double seconds = v.toDouble(&ok);
+             const double ms = seconds * 1000;
+             o.checkpointIntervalMs =
+                 ok && ms >= EngineOptions::MinCheckpointIntervalMs && ms <= EngineOptions::MaxCheckpointIntervalMs
+                     ? int(ms)
+                     : -1;
+         }},
     };
     return options;
 }
@@ -99,6 +116,8 @@ QString exitStatusMeaning(ExitStatus status)
         return u"the crawl completed and found broken internal links (only with --fail-on-broken)"_s;
     case ExitStatus::Busy:
         return u"another engine is at work in this folder (one runs at a time); nothing was touched"_s;
+    case ExitStatus::NotResumable:
+        return u"--resume found no checkpoint that fits the project; the log and standard error say why"_s;
     }
     return {};
 }
@@ -157,6 +176,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     if (!haveProject || result.options.projectFile.isEmpty())
         return fail(u"no project file given: use --c=<project>.ini"_s);
+    if (result.options.checkpointIntervalMs < 0)
+        return fail(u"--checkpoint-every takes a number of seconds from 0.05 to 10"_s);
     applyCrawlSettings(result.options.givenSettings, result.options);
     result.action = CommandLine::Action::Crawl;
     return result;

@@ -20,8 +20,9 @@ enum class ExitStatus : int
     Interrupted = 5,
     BrokenLinks = 6,
     Busy = 7,
+    NotResumable = 8,
 };
-constexpr ExitStatus LastExitStatus = ExitStatus::Busy;
+constexpr ExitStatus LastExitStatus = ExitStatus::NotResumable;
 
 // What an exit status means, as --help says it.
 QString exitStatusMeaning(ExitStatus status);
@@ -45,6 +46,12 @@ struct EngineOptions
     QString cookiesFile;
     bool accessFromStdin = false; // the same as an access file, read from standard input (as Kestrow sends it)
     bool failOnBroken = false;    // end with ExitStatus::BrokenLinks when an internal link is broken
+    bool resume = false;          // go on from the project's checkpoint, or end with ExitStatus::NotResumable
+    // How often the crawl's checkpoint is written while it runs; -1 when --checkpoint-every was not understood.
+    int checkpointIntervalMs = MaxCheckpointIntervalMs;
+
+    static constexpr int MinCheckpointIntervalMs = 50;
+    static constexpr int MaxCheckpointIntervalMs = 10'000;
 };
 
 // What the command line asks for: a crawl, the help text, the version, or nothing usable.

@@ -1,4 +1,5 @@
 #include "EngineRun.h"
+#include "RunCheckpoints.h"
 
 #include "crawl/Crawler.h"
 #include "crawl/CrawlLog.h"
@@ -11,6 +12,7 @@
 #include "report/StagedReportFolder.h"
 #include "web/ShownUrl.h"
 
+#include "contract/CrawlCheckpoint.h"
 #include "contract/EngineContract.h"
 #include "platform/EngineLock.h"
 #include "platform/Platform.h"
@@ -87,7 +89,9 @@ struct Run
     EngineOptions options; // with the project's crawl settings once they are read
     CrawlLog log;
     QElapsedTimer clock;
-    QDateTime startedAt = QDateTime::currentDateTime();
+    QDateTime startedAt = QDateTime::currentDateTime(); // of the crawl: of its first run when resumed
+    qint64 secondsBefore = 0;                           // what a resumed crawl took in the runs before
+    EngineContract::CrawlSettings settings;             // the crawl settings in force
     ProgressFile progress{EngineContract::progressFileName(), [this](const QString& text) { log.line(text); }};
     EngineContract::RunProgress last; // the counts of the last snapshot
 
@@ -191,7 +195,7 @@ std::optional<QString> Run::readCrawlSettings()
     const CrawlSettingsLoad loaded = loadCrawlSettings(options.projectFile);
     if (loaded.problem)
         return u"the crawl settings cannot be used: "_s + loaded.problem->describe();
-    EngineContract::CrawlSettings settings = loaded.settings;
+    settings = loaded.settings;
     settings.overrideWith(options.givenSettings);
     applyCrawlSettings(settings, options);
     QStringList set;
@@ -208,7 +212,7 @@ ReportInput Run::reportInput(const EngineConfig& config, Crawler& crawler, Crawl
     ReportInput input = makeReportInput(config, crawler.urls(), stores, crawler.startUrl());
     input.log = [this](const QString& line) { log.line(line); };
     input.startedAt = startedAt;
-    input.seconds = clock.elapsed() / 1000;
+    input.seconds = secondsBefore + clock.elapsed() / 1000;
     input.pagesCrawled = crawler.pagesCrawled();
     input.requestsMade = crawler.requestsMade();
     input.linksRechecked = crawler.linksRechecked();
@@ -291,10 +295,31 @@ ExitStatus Run::execute()
     if (!recovered.value().isEmpty())
         log.line(recovered.value());
 
+    const IoResult<QByteArray> projectBytes = readWholeFile(options.projectFile);
+    RunCheckpoints checkpoints(
+        config.infoStoreDir, config.project.ProjectName,
+        EngineContract::settingsFingerprint(projectBytes.ok() ? projectBytes.value() : QByteArray(), settings));
+    std::optional<Checkpoint> resumeFrom;
+    if (options.resume) {
+        QString refusal;
+        resumeFrom = checkpoints.checkpointToResume(options.projectFile, settings, &refusal);
+        if (!resumeFrom)
+            return fail(ExitStatus::NotResumable, u"the crawl cannot be resumed: "_s + refusal);
+    } else {
+        const IoResult<bool> cleared = checkpoints.startAfresh();
+        if (!cleared.ok())
+            return fail(ExitStatus::FileError, u"cannot use the engine's store: "_s + cleared.error().describe());
+        if (cleared.value())
+            log.line(u"Removed the scratch files left in "_s + checkpoints.folder() +
+                     u" by a crawl that did not end; it is not resumed");
+    }
+
     CrawlStores stores;
-    if (const IoStatus opened = stores.open(config.infoStoreDir, config.project.HTMLHelpOutput,
-                                            config.project.CreateJavaScriptSearchFacility))
-        return fail(ExitStatus::FileError, u"cannot use the engine's store: "_s + opened->describe());
+    if (const IoStatus opened = stores.open(config.infoStoreDir, checkpoints.folder(), config.project.HTMLHelpOutput,
+                                            config.project.CreateJavaScriptSearchFacility,
+                                            resumeFrom ? std::optional<StoreMarks>(resumeFrom->marks) : std::nullopt))
+        return resumeFrom ? fail(ExitStatus::NotResumable, u"the crawl cannot be resumed: "_s + opened->describe())
+                          : fail(ExitStatus::FileError, u"cannot use the engine's store: "_s + opened->describe());
     if (stores.leftOversRemoved() > 0)
         log.line(u"Removed "_s + QString::number(stores.leftOversRemoved()) + u" scratch files left in " +
                  config.infoStoreDir + u" by runs that did not end");
@@ -313,6 +338,32 @@ ExitStatus Run::execute()
             log.line(*note);
         crawler.setResultCache(&*remembered);
     }
+    if (resumeFrom) {
+        if (const std::optional<QString> problem = crawler.resumeFrom(resumeFrom->crawl))
+            return fail(ExitStatus::NotResumable,
+                        u"the crawl cannot be resumed: the checkpoint is damaged: "_s + *problem);
+        startedAt = resumeFrom->startedAt.toLocalTime();
+        secondsBefore = resumeFrom->secondsBefore;
+        const Crawler::Progress soFar = crawler.progress();
+        log.line(u"Resuming the crawl that started "_s + startedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s) +
+                 u" from its checkpoint of " + resumeFrom->takenAt.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) +
+                 u": " + QString::number(soFar.pagesCrawled) + u" pages crawled, " +
+                 QString::number(soFar.linksChecked) + u" links checked, " + QString::number(soFar.urlsWaiting) +
+                 u" URLs to ask");
+        resumeFrom.reset(); // its copy of the crawl's state is no longer needed
+    }
+    bool checkpointWarned = false;
+    crawler.setCheckpointListener({options.checkpointIntervalMs, [&](const QByteArray& state) {
+                                       const IoStatus written = checkpoints.write(
+                                           state, stores.marks(), startedAt, secondsBefore + clock.elapsed() / 1000);
+                                       if (written && !checkpointWarned) {
+                                           checkpointWarned = true;
+                                           log.line(u"Warning: the crawl's checkpoint cannot be written, so a run "
+                                                    u"broken off now goes on from an earlier one or cannot be "
+                                                    u"resumed: "_s +
+                                                    written->describe());
+                                       }
+                                   }});
     crawler.setProgressListener({[this] { return progress.isDue(); }, [this] { return progress.msUntilDue(); },
                                  [this](const Crawler::Progress& now) {
                                      last.pagesCrawled = now.pagesCrawled;
@@ -323,6 +374,9 @@ ExitStatus Run::execute()
                                  }});
     log.line(u"Crawl started"_s);
     const Crawler::Outcome outcome = crawler.run();
+    if (crawler.checkpointsTaken() > 0)
+        log.line(u"Checkpoints: "_s + QString::number(crawler.checkpointsTaken()) + u" taken, " +
+                 QString::number(double(crawler.checkpointNs()) / 1e9, 'f', 3) + u" s in all");
     if (remembered && outcome != Crawler::Outcome::StartFailed) {
         if (crawler.linksRemembered() > 0)
             log.line(QString::number(crawler.linksRemembered()) +
@@ -335,12 +389,17 @@ ExitStatus Run::execute()
     case Crawler::Outcome::Interrupted: {
         const QString why = stoppedReason();
         log.line(u"The crawl was stopped by "_s + StopSignals::signalName() + u" and did not complete.");
+        if (crawler.checkpointsTaken() > 0)
+            log.line(u"It can be resumed from its checkpoint: Resume Run, or "_s + EngineContract::engineName() + u' ' +
+                     EngineContract::configOptionPrefix() + options.projectFile + u' ' +
+                     EngineContract::resumeOption());
         const ExitStatus status = reportUnfinished(config, crawler, stores, ExitStatus::Interrupted, why);
         last.urlsWaiting = 0;
         publish(RunState::Stopped, why);
         return status;
     }
     case Crawler::Outcome::StartFailed:
+        checkpoints.discard(); // nothing to go on from
         return fail(ExitStatus::CrawlFailed, crawler.startFailure());
     case Crawler::Outcome::WriteFailed: {
         const QString why = u"the crawl cannot be recorded: "_s + crawler.writeFailure().describe();
@@ -367,6 +426,9 @@ ExitStatus Run::execute()
         log.line(u"Warning: this run's broken links cannot be kept for the next run to compare with: "_s +
                  kept->describe());
 
+    stores.close();
+    if (const IoStatus removed = checkpoints.discard())
+        log.line(u"Warning: the crawl's files cannot be removed: "_s + removed->describe());
     log.summary(EngineContract::summarySentence(config.project.ProjectName, input.seconds));
     logTotals(log, input);
     log.line(u"Reports written to "_s + config.outputDir + u'/' + EngineContract::reportMainPage());

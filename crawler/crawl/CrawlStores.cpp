@@ -35,31 +35,35 @@ IoResult<int> CrawlStores::removeLeftOvers(const QString& folder)
     return removed;
 }
 
-IoStatus CrawlStores::open(const QString& folder, bool stageCopies, bool keepWords)
+IoStatus CrawlStores::open(const QString& infoStoreFolder, const QString& crawlFolder, bool stageCopies, bool keepWords,
+                           const std::optional<StoreMarks>& resumeFrom)
 {
-    const IoResult<int> removed = removeLeftOvers(folder);
+    const IoResult<int> removed = removeLeftOvers(infoStoreFolder);
     if (!removed.ok())
         return removed.error();
     m_leftOversRemoved = removed.value();
-    if (IoStatus status = links.open(folder))
+    const StoreMarks from = resumeFrom.value_or(StoreMarks{});
+    if (IoStatus status = links.openAt(crawlFolder + u"/links"_s, from.links))
         return status;
-    if (IoStatus status = fragmentLinks.open(folder, u"fragments"_s))
+    if (IoStatus status = fragmentLinks.openAt(crawlFolder + u"/fragments"_s, from.fragmentLinks))
         return status;
-    if (IoStatus status = missingAnchorLinks.open(folder, u"missing"_s))
+    // Written by the reports alone: a scratch file of each run.
+    if (IoStatus status = missingAnchorLinks.open(crawlFolder, u"missing"_s))
         return status;
     if (keepWords) {
-        if (IoStatus status = words.open(folder))
+        if (IoStatus status = words.openAt(crawlFolder + u"/words"_s, from.words))
             return status;
     }
     if (stageCopies) {
-        m_staging = std::make_unique<QTemporaryDir>(folder + u"/copies-XXXXXX"_s);
-        if (!m_staging->isValid())
-            return IoError{m_staging->path(), m_staging->errorString()};
+        const QString staging = crawlFolder + u"/copies"_s;
+        if (!QDir().mkpath(staging))
+            return IoError{staging, u"the folder cannot be created"_s};
+        m_staging = staging;
     }
     return std::nullopt;
 }
 
 QString CrawlStores::stagedPath(UrlId id) const
 {
-    return m_staging ? m_staging->filePath(QString::number(id)) : QString();
+    return m_staging.isEmpty() ? QString() : m_staging + u'/' + QString::number(id);
 }

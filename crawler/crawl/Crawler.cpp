@@ -43,9 +43,12 @@ Crawler::Outcome Crawler::run()
         m_startFailure = u"the start URL is not an http or https address"_s;
         return Outcome::StartFailed;
     }
-    m_start = admit(*start, LinkKind::Anchor, 0);
-    m_startChainEnd = m_start;
+    if (!m_resumed) {
+        m_start = admit(*start, LinkKind::Anchor, 0);
+        m_startChainEnd = m_start;
+    }
     m_sinceProgress.start();
+    m_sinceCheckpoint.start();
 
     reportProgress();
     while (true) {
@@ -57,6 +60,8 @@ Crawler::Outcome Crawler::run()
                 break;
             continue; // dispatch them at once
         }
+        if (m_checkpoints.save && msUntilCheckpoint() == 0)
+            takeCheckpoint();
         m_fetcher.poll(pollTimeoutMs(), {StopSignals::wakeDescriptor(), m_parser.wakeDescriptor()},
                        [this](FetchResult&& result) { handle(std::move(result)); });
         for (ParseResult& parsed : m_parser.takeResults())
@@ -72,6 +77,7 @@ Crawler::Outcome Crawler::run()
     if (StopSignals::requested())
         return interrupted();
     logProgress(true);
+    takeCheckpoint(); // a run killed while it writes the reports goes on from here
     m_stores.flush();
     if (writeFailed())
         return Outcome::WriteFailed;
@@ -95,8 +101,31 @@ Crawler::Outcome Crawler::run()
 Crawler::Outcome Crawler::interrupted()
 {
     logProgress(true);
+    takeCheckpoint();
     m_stores.flush();
     return writeFailed() ? Outcome::WriteFailed : Outcome::Interrupted;
+}
+
+void Crawler::takeCheckpoint()
+{
+    if (!m_checkpoints.save)
+        return;
+    QElapsedTimer took;
+    took.start();
+    m_stores.flush();
+    if (writeFailed())
+        return; // what the stores hold no longer matches the table
+    m_checkpoints.save(checkpointState());
+    ++m_checkpointsTaken;
+    m_checkpointNs += took.nsecsElapsed();
+    m_sinceCheckpoint.restart();
+}
+
+int Crawler::msUntilCheckpoint() const
+{
+    if (!m_checkpoints.save)
+        return std::numeric_limits<int>::max();
+    return int(qMax<qint64>(0, m_checkpoints.intervalMs - m_sinceCheckpoint.elapsed()));
 }
 
 bool Crawler::writeFailed() const
@@ -310,6 +339,7 @@ void Crawler::dispatchOrigin(int index, Clock::time_point now)
             request.saveTo = m_stores.stagedPath(id);
         grantAccess(request);
         m_fetcher.start(request);
+        record.inProgress = true;
         origin.requestStarted();
         ++m_requests;
     }
@@ -339,8 +369,9 @@ void Crawler::startRobotsFetch(int index)
 
 int Crawler::pollTimeoutMs() const
 {
-    // At most a second, and no later than the next progress report is due.
-    const int longest = m_progressListener.msUntilDue ? qBound(0, m_progressListener.msUntilDue(), 1000) : 1000;
+    // At most a second, and no later than the next progress report or checkpoint is due.
+    int longest = m_progressListener.msUntilDue ? qBound(0, m_progressListener.msUntilDue(), 1000) : 1000;
+    longest = qMin(longest, msUntilCheckpoint());
     if (m_nextReady == Clock::time_point::max())
         return longest;
     // Rounded up, so that the wait does not end just before the host is ready.

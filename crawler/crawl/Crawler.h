@@ -23,6 +23,7 @@
 
 class CrawlLog;
 class CrawlStores;
+class QDataStream;
 
 // The crawl: from the start URL, every page in scope is fetched and parsed and the links found on it
 // are followed (internal pages) or checked (everything else), each distinct URL once. Requests for
@@ -81,6 +82,26 @@ public:
     qint64 linksRemembered() const { return m_remembered; }
     // Reported as the crawl goes, whenever the listener finds a report due.
     void setProgressListener(ProgressListener listener) { m_progressListener = std::move(listener); }
+
+    // Checkpoints: every intervalMs while the crawl goes, once more when it is stopped and once when
+    // nothing is left to ask, the stores are flushed and save gets the crawl's state (checkpointState()),
+    // for a later run to go on from with resumeFrom().
+    struct CheckpointListener
+    {
+        int intervalMs = 10'000;
+        std::function<void(const QByteArray& state)> save;
+    };
+    void setCheckpointListener(CheckpointListener listener) { m_checkpoints = std::move(listener); }
+    // Everything the crawl knows but the stores' files: the URL table, the origins with their queues
+    // and politeness, the counts, the fragment checks. URLs whose request or page reading was under way
+    // are in it as queued, to be asked again.
+    QByteArray checkpointState() const;
+    // Takes up the crawl where state left it, before run(); the stores must be those of the checkpoint,
+    // cut back to its marks, and the result cache set. What makes state unusable, if anything.
+    std::optional<QString> resumeFrom(const QByteArray& state);
+    // Checkpoints taken, and the time they took in all.
+    int checkpointsTaken() const { return m_checkpointsTaken; }
+    qint64 checkpointNs() const { return m_checkpointNs; }
     Progress progress() const;
 
     const UrlTable& urls() const { return m_urls; }
@@ -118,6 +139,9 @@ private:
     bool writeFailed() const;
     // Leaves the crawl on a stop signal, with what was answered flushed to the stores.
     Outcome interrupted();
+    void takeCheckpoint();
+    int msUntilCheckpoint() const;
+    void restoreRecords(QDataStream& in, quint32 count);
     void enqueue(UrlId id);
     // The index in m_origins of the origin of id, which is added when new.
     int originIndexOf(UrlId id);
@@ -177,4 +201,10 @@ private:
     qint64 m_broken = 0;
     QElapsedTimer m_sinceProgress;
     ProgressListener m_progressListener;
+
+    CheckpointListener m_checkpoints;
+    QElapsedTimer m_sinceCheckpoint;
+    bool m_resumed = false; // the crawl goes on from a checkpoint: its start URL is already admitted
+    int m_checkpointsTaken = 0;
+    qint64 m_checkpointNs = 0;
 };

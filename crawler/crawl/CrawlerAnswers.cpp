@@ -56,6 +56,7 @@ void Crawler::handle(FetchResult&& result)
         if (result.saveFailure)
             m_stores.noteCopyFailure(*result.saveFailure);
         noteTransfer(id, result);
+        m_urls[id].inProgress = false; // unless its page is now to be read
         handleAnswer(id, std::move(result), now);
     }
     // After the handling, which may have added origins and read a Crawl-delay to run from now.
@@ -275,6 +276,7 @@ void Crawler::handlePage(UrlId id, FetchResult&& result)
         job.saveTo = m_stores.stagedPath(id);
     job.wantWords = m_stores.words.isOpen();
     job.checkFragments = m_checkFragments;
+    record.inProgress = true;
     m_parser.submit(std::move(job));
 }
 
@@ -283,6 +285,7 @@ void Crawler::handleParsed(ParseResult&& parsed)
     const UrlId id = parsed.id;
     {
         UrlRecord& record = m_urls[id];
+        record.inProgress = false;
         record.isPage = true;
         record.title = parsed.title;
         record.noindex = parsed.robots.noindex;

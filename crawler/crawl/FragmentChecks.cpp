@@ -1,5 +1,7 @@
 #include "FragmentChecks.h"
 
+#include <QDataStream>
+
 #include <algorithm>
 
 namespace {
@@ -89,4 +91,61 @@ FragmentChecks::Anchor FragmentChecks::find(UrlId page, quint32 hash) const
 FragmentChecks::Cut FragmentChecks::cutOf(UrlId page) const
 {
     return m_pages.value(page).cut;
+}
+
+namespace {
+
+template <typename T> void writeVector(QDataStream& out, const std::vector<T>& values)
+{
+    out << quint64(values.size());
+    out.writeRawData(reinterpret_cast<const char*>(values.data()), int(values.size() * sizeof(T)));
+}
+
+template <typename T> bool readVector(QDataStream& in, std::vector<T>& values, size_t most)
+{
+    quint64 size = 0;
+    in >> size;
+    if (in.status() != QDataStream::Ok || size > most)
+        return false;
+    values.resize(size_t(size));
+    const auto bytes = qint64(size * sizeof(T));
+    return in.readRawData(reinterpret_cast<char*>(values.data()), int(bytes)) == bytes;
+}
+
+} // namespace
+
+void FragmentChecks::writeTo(QDataStream& out) const
+{
+    writeVector(out, m_anchors);
+    out << quint64(m_pages.size());
+    for (auto page = m_pages.cbegin(); page != m_pages.cend(); ++page)
+        out << quint32(page.key()) << page->offset << page->count << quint8(page->cut);
+    writeVector(out, m_links);
+    out << quint64(m_linkCount) << m_linksPastBound << m_linksPastPageBound << m_pagesPastPageBound;
+}
+
+bool FragmentChecks::readFrom(QDataStream& in)
+{
+    *this = {};
+    if (!readVector(in, m_anchors, MaxAnchors))
+        return false;
+    quint64 pages = 0;
+    in >> pages;
+    for (quint64 i = 0; i < pages && in.status() == QDataStream::Ok; ++i) {
+        quint32 page = 0;
+        PageAnchors entry;
+        quint8 cut = 0;
+        in >> page >> entry.offset >> entry.count >> cut;
+        if (quint64(entry.offset) + entry.count > m_anchors.size() || cut >= CutCount)
+            return false;
+        entry.cut = Cut(cut);
+        m_pages.insert(UrlId(page), entry);
+    }
+    if (!readVector(in, m_links, 4 * MaxLinks) || (m_links.size() & (m_links.size() - 1)) != 0)
+        return false;
+    quint64 linkCount = 0;
+    in >> linkCount >> m_linksPastBound >> m_linksPastPageBound >> m_pagesPastPageBound;
+    m_linkCount = size_t(linkCount);
+    const auto used = size_t(std::count_if(m_links.cbegin(), m_links.cend(), [](quint64 k) { return k != EmptySlot; }));
+    return in.status() == QDataStream::Ok && used == m_linkCount;
 }

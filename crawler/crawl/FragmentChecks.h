@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class QDataStream;
+
 // What the crawl needs to tell a link's #fragment from a missing anchor: the anchors (ids and
 // <a name>) of each crawled page as hashes (web/PageAnchors), and each distinct pair of a target URL
 // and a fragment hash that links name. A link may be found before or after the page it names is
@@ -72,6 +74,11 @@ public:
     qint64 pagesPastPageBound() const { return m_pagesPastPageBound; }
 
     static quint64 key(UrlId target, quint32 hash) { return (quint64(target) << 32) | hash; }
+
+    // Everything kept, for a crawl's checkpoint, and back; false when what is read does not hold
+    // together (the stream's status says when it ended early).
+    void writeTo(QDataStream& out) const;
+    bool readFrom(QDataStream& in);
 
 private:
     struct PageAnchors

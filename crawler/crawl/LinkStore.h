@@ -30,6 +30,11 @@ public:
     // Opens a new store file, named after name, in folder (created when missing); the file is removed
     // when the store goes.
     IoStatus open(const QString& folder, const QString& name = QStringLiteral("links"));
+    // Opens the store file at path, which stays when the store goes, cut back to from (StoreFile::openAt).
+    IoStatus openAt(const QString& path, StoreMark from = {}) { return m_file.openAt(path, from); }
+    // What is written out so far (flush() first), for a checkpoint.
+    StoreMark mark() const { return m_file.mark(); }
+    void close() { m_file.close(); }
     void add(const LinkOccurrence& link)
     {
         add(link.source, link.target, link.kind, link.element, link.text, link.fragment);

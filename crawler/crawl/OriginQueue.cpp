@@ -1,5 +1,6 @@
 #include "OriginQueue.h"
 
+#include <QDataStream>
 #include <QtGlobal>
 
 #include <utility>
@@ -138,4 +139,45 @@ void OriginQueue::shrinkWindow(int to)
 void OriginQueue::waitUntil(TimePoint time)
 {
     m_readyAt = qMax(m_readyAt, time);
+}
+
+void OriginQueue::writeTo(QDataStream& out, TimePoint now) const
+{
+    const qint64 waitMs =
+        now < m_readyAt ? std::chrono::ceil<std::chrono::milliseconds>(m_readyAt - now).count() : qint64(0);
+    const RobotsState robots = m_robots == RobotsState::Fetching ? RobotsState::Unknown : m_robots;
+    out << m_url << qint32(robots);
+    m_rules.writeTo(out);
+    out << bool(m_failure) << qint32(m_failure.value_or(LinkCategory::Unchecked)) << m_failureDetail
+        << qint32(m_timeoutsInARow) << qint32(m_busyInARow) << m_robotsAskedAgain << waitMs << qint32(m_window)
+        << m_slowStart << qint32(m_answersThisRound) << m_answersSinceShrink << m_fastestMs;
+}
+
+void OriginQueue::readFrom(QDataStream& in, TimePoint now)
+{
+    qint32 robots = 0;
+    in >> m_url >> robots;
+    m_rules = RobotsTxt::readFrom(in);
+    bool failed = false;
+    qint32 failure = 0;
+    qint32 timeouts = 0;
+    qint32 busy = 0;
+    qint64 waitMs = 0;
+    qint32 window = 0;
+    qint32 answersThisRound = 0;
+    in >> failed >> failure >> m_failureDetail >> timeouts >> busy >> m_robotsAskedAgain >> waitMs >> window >>
+        m_slowStart >> answersThisRound >> m_answersSinceShrink >> m_fastestMs;
+    m_robots = robots == qint32(RobotsState::Ready) ? RobotsState::Ready : RobotsState::Unknown;
+    m_failure.reset();
+    if (failed && failure >= 0 && failure < LinkCategoryCount)
+        m_failure = LinkCategory(failure);
+    m_timeoutsInARow = qMax(0, int(timeouts));
+    m_busyInARow = qMax(0, int(busy));
+    m_active = 0;
+    m_readyAt = now + std::chrono::milliseconds(qBound<qint64>(
+                          0, waitMs, qint64(m_maxRetryAfterSeconds) * 1000 + RobotsTxt::MaxCrawlDelayMs));
+    m_window = qBound(1, int(window), qMax(1, m_connectionsPerHost));
+    m_answersThisRound = qMax(0, int(answersThisRound));
+    if (m_robots == RobotsState::Ready)
+        m_delayMs = qMax(m_delayMs, qMin(m_rules.crawlDelayMs(), m_maxCrawlDelayMs));
 }

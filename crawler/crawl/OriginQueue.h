@@ -8,10 +8,13 @@
 #include <QByteArray>
 #include <QString>
 
+class QDataStream;
+
 #include <chrono>
 #include <deque>
 #include <limits>
 #include <optional>
+#include <vector>
 
 // One origin's (scheme, host and port) share of the crawl and the politeness it is owed: the URLs
 // waiting for it in the order they were found, its robots.txt and the state of its fetch, the
@@ -79,6 +82,8 @@ public:
     // Queues a URL to wait for its turn.
     void add(UrlId id) { m_queue.push_back(id); }
     bool hasWaiting() const { return !m_queue.empty(); }
+    // The URLs waiting, in their order.
+    std::vector<UrlId> waiting() const { return {m_queue.cbegin(), m_queue.cend()}; }
     // Requests started and not yet ended, robots.txt's included.
     int active() const { return m_active; }
 
@@ -117,6 +122,12 @@ public:
     // robots.txt answered 429 or 503 at now: true when it is to be asked again once the host is ready
     // (the first such answer, and a wait within the limit); false when the rules must stand for it.
     bool robotsBusy(TimePoint now, std::optional<qint64> retryAfterSeconds);
+
+    // The queue's state for a crawl's checkpoint, and back: its URLs are not in it (the crawler keeps
+    // them), and requests running then, robots.txt's too, are as if never started. A wait is kept as
+    // the time left of it at now, which restore() counts from its own now.
+    void writeTo(QDataStream& out, TimePoint now) const;
+    void readFrom(QDataStream& in, TimePoint now);
 
 private:
     void waitUntil(TimePoint time);

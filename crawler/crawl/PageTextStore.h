@@ -18,6 +18,11 @@ class PageTextStore
 public:
     // Opens a new store file in folder (created when missing); the file is removed when the store goes.
     IoStatus open(const QString& folder);
+    // Opens the store file at path, which stays when the store goes, cut back to from (StoreFile::openAt).
+    IoStatus openAt(const QString& path, StoreMark from = {}) { return m_file.openAt(path, from); }
+    // What is written out so far (flush() first), for a checkpoint.
+    StoreMark mark() const { return m_file.mark(); }
+    void close() { m_file.close(); }
     bool isOpen() const { return m_file.isOpen(); }
     void add(UrlId page, const PageWords& words);
     // Writes out what is buffered; a failure is kept as the store's failure.

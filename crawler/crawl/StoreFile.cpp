@@ -3,6 +3,7 @@
 #include "platform/WholeFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -15,8 +16,31 @@ IoStatus StoreFile::open(const QString& folder, const QString& pattern)
         return IoError{file->fileName(), file->errorString()};
     m_file = std::move(file);
     m_pending.clear();
+    m_pendingCount = 0;
+    m_written = 0;
     m_failure.reset();
     m_count = 0;
+    return std::nullopt;
+}
+
+IoStatus StoreFile::openAt(const QString& path, StoreMark from)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return IoError{path, u"its folder cannot be created"_s};
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadWrite))
+        return IoError{path, file->errorString()};
+    if (file->size() < from.bytes)
+        return IoError{path, u"it holds "_s + QString::number(file->size()) + u" bytes, fewer than the " +
+                                 QString::number(from.bytes) + u" the checkpoint counts"};
+    if (!file->resize(from.bytes) || !file->seek(from.bytes))
+        return IoError{path, file->errorString()};
+    m_file = std::move(file);
+    m_pending.clear();
+    m_pendingCount = 0;
+    m_written = from.bytes;
+    m_failure.reset();
+    m_count = from.count;
     return std::nullopt;
 }
 
@@ -31,6 +55,7 @@ void StoreFile::append(QByteArrayView record)
     }
     m_pending += record;
     ++m_count;
+    ++m_pendingCount;
     if (m_pending.size() >= ChunkBytes)
         writePending();
 }
@@ -40,7 +65,10 @@ void StoreFile::writePending()
     if (m_pending.isEmpty() || m_failure)
         return;
     m_failure = writeFully(*m_file, m_pending);
+    if (!m_failure)
+        m_written += m_pending.size();
     m_pending.resize(0); // keeps its room for the next chunk
+    m_pendingCount = 0;
 }
 
 void StoreFile::flush()

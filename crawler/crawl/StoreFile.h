@@ -9,10 +9,18 @@
 
 #include <memory>
 
-// One scratch file of the engine's store: records appended during the crawl, read back from the start
+// How far a store file had come: the bytes written out and the records they hold. A crawl's checkpoint
+// keeps it, and a resumed crawl cuts the file back to it.
+struct StoreMark
+{
+    qint64 bytes = 0;
+    qint64 count = 0;
+};
+
+// One file of the engine's store: records appended during the crawl, read back from the start
 // once it is done, by any number of readers at once. The first write that fails is kept, and records
-// appended after it are dropped, so that reading back says not every record was kept, and why. The
-// file goes with the StoreFile.
+// appended after it are dropped, so that reading back says not every record was kept, and why. A
+// scratch file goes with the StoreFile; a file opened at a path of its own stays, for a resumed crawl.
 class StoreFile
 {
 public:
@@ -21,7 +29,12 @@ public:
 
     // Opens a new file in folder (created if missing), named after pattern ("links-XXXXXX.tmp").
     IoStatus open(const QString& folder, const QString& pattern);
+    // Opens the file at path (created when missing), cut back to from: what a checkpoint recorded, or
+    // nothing for a new crawl. Fails when the file holds less than from says.
+    IoStatus openAt(const QString& path, StoreMark from = {});
     bool isOpen() const { return m_file != nullptr; }
+    // Closes the file (a scratch file goes with it); the records are not read back after this.
+    void close() { m_file.reset(); }
     // The file (it gets a name in its folder from now on); empty when not open.
     QString fileName() const { return m_file ? m_file->fileName() : QString(); }
     // Records appended (and kept, unless failure() says otherwise).
@@ -30,6 +43,8 @@ public:
     void append(QByteArrayView record);
     // Writes out what is buffered; a failure is kept as the store's failure.
     void flush();
+    // What has been written out so far (flush() first).
+    StoreMark mark() const { return {m_written, m_count - m_pendingCount}; }
     // The first write to the file that failed, if any; records appended after it are lost.
     const IoStatus& failure() const { return m_failure; }
 
@@ -44,8 +59,10 @@ private:
     void writePending();
 
     QString m_what;
-    std::unique_ptr<QTemporaryFile> m_file;
-    QByteArray m_pending; // records appended, written out a chunk at a time: one write for many records
+    std::unique_ptr<QFile> m_file;
+    QByteArray m_pending;      // records appended, written out a chunk at a time: one write for many records
+    qint64 m_pendingCount = 0; // the records in m_pending
+    qint64 m_written = 0;      // bytes written out
     IoStatus m_failure;
     qint64 m_count = 0;
 };

@@ -50,6 +50,7 @@ struct UrlRecord
     bool wantsCopy : 1 = false;     // an image or style sheet of a page that is copied for the HTML Help report
     bool rechecked : 1 = false;     // asked once more at the end of the crawl after a failure that may pass
     bool remembered : 1 = false;    // its good answer came from an earlier run (crawl/LinkResultCache), not a request
+    bool inProgress : 1 = false;    // its request or the reading of its page is under way: asked again on resuming
 };
 
 // The crawl's URLs, each under its key (urlKey under the project's rules). Records live in blocks

@@ -50,6 +50,9 @@ public:
     bool contains(const QUrl& url) const;
     // Takes a further host into scope (the host the start URL redirected to); no effect with a base URL.
     void addHost(const QUrl& url);
+    // The hosts in scope, by their keys, the start URL's first: what a crawl's checkpoint keeps.
+    const std::vector<QString>& hostKeys() const { return m_hosts; }
+    void setHostKeys(std::vector<QString> keys) { m_hosts = std::move(keys); }
 
 private:
     QString scopeKey(const QUrl& url) const;

@@ -23,6 +23,7 @@ enum class CopyType : quint8
     Bmp,
     Avif
 };
+constexpr CopyType LastCopyType = CopyType::Avif;
 
 // The copy type of a fetched resource by its media type; None for types that are not copied.
 CopyType copyTypeOf(const QByteArray& contentType);

@@ -2,6 +2,8 @@
 
 #include "web/AsciiBytes.h"
 
+#include <QDataStream>
+
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -271,4 +273,28 @@ RobotsTxt::Verdict RobotsTxt::check(const QByteArray& pathAndQuery) const
     if (!best || best->allow)
         return {true, best ? best->line : QString()};
     return {false, best->line};
+}
+
+void RobotsTxt::writeTo(QDataStream& out) const
+{
+    out << quint32(m_rules.size());
+    for (const Rule& rule : m_rules)
+        out << rule.allow << rule.pattern << rule.line;
+    out << m_disallowAllReason << qint32(m_crawlDelayMs);
+}
+
+RobotsTxt RobotsTxt::readFrom(QDataStream& in)
+{
+    RobotsTxt robots;
+    quint32 count = 0;
+    in >> count;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        Rule rule;
+        in >> rule.allow >> rule.pattern >> rule.line;
+        robots.m_rules.push_back(std::move(rule));
+    }
+    qint32 delay = 0;
+    in >> robots.m_disallowAllReason >> delay;
+    robots.m_crawlDelayMs = qBound(0, int(delay), MaxCrawlDelayMs);
+    return robots;
 }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class QDataStream;
+
 // The rules of one robots.txt file for one crawler, after the Robots Exclusion Protocol (RFC 9309):
 // the groups whose user-agent line names the crawler's product token (case ignored) are merged, or
 // else the "*" groups; the longest matching rule decides, an allow rule wins a tie; "*" matches any
@@ -31,6 +33,11 @@ public:
 
     // The verdict for a path with its query, as the URL carries them ("/a/b?x=1").
     Verdict check(const QByteArray& pathAndQuery) const;
+
+    // The rules as a crawl's checkpoint keeps them, and back; a stream that fails to read has its
+    // status set.
+    void writeTo(QDataStream& out) const;
+    static RobotsTxt readFrom(QDataStream& in);
 
     qsizetype ruleCount() const { return qsizetype(m_rules.size()); }
     // The Crawl-delay of the group that applies (seconds, fractions allowed), in milliseconds and at
