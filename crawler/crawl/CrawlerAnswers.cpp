@@ -287,6 +287,7 @@ void Crawler::handleParsed(ParseResult&& parsed)
         UrlRecord& record = m_urls[id];
         record.inProgress = false;
         record.isPage = true;
+        record.detail.clear(); // a page that failed before and was asked again has answered well now
         record.title = parsed.title;
         record.noindex = parsed.robots.noindex;
         if (parsed.saved)

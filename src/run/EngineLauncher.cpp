@@ -1,5 +1,6 @@
 #include "EngineLauncher.h"
 
+#include "contract/CrawlCheckpoint.h"
 #include "contract/EngineContract.h"
 #include "platform/Platform.h"
 
@@ -9,7 +10,7 @@
 using namespace Qt::StringLiterals;
 
 IoResult<qint64> startEngine(const QString& engineFolder, const QString& workFolder, const QString& projectName,
-                             const QByteArray& access)
+                             const QByteArray& access, bool resume)
 {
     const QString program = EngineContract::engineExecutablePath(engineFolder);
     const QFileInfo info(program);
@@ -23,9 +24,11 @@ IoResult<qint64> startEngine(const QString& engineFolder, const QString& workFol
 #ifdef Q_OS_WIN
     // Windows starts a program from one command line; pass it exactly as written, after the program.
     const QString commandLine = EngineContract::engineCommandLine(Platform::shortPath(engineFolder), projectName);
-    process.setNativeArguments(commandLine.mid(commandLine.indexOf(u' ') + 1));
+    process.setNativeArguments(commandLine.mid(commandLine.indexOf(u' ') + 1) +
+                               (resume ? u' ' + EngineContract::resumeOption() : QString()));
 #else
-    process.setArguments(EngineContract::engineArguments(projectName));
+    process.setArguments(EngineContract::engineArguments(projectName) +
+                         (resume ? QStringList{EngineContract::resumeOption()} : QStringList()));
 #endif
     process.setWorkingDirectory(workFolder);
     int accessPipe = -1;

@@ -18,8 +18,8 @@ QString shownTime(const QDateTime& time)
 
 } // namespace
 
-ResumeCheck checkResume(const QString& checkpointPath, const QString& projectFilePath,
-                        const EngineContract::CrawlSettings& settings)
+ResumeCheck checkResumeOf(const QString& checkpointPath, QByteArrayView projectFile,
+                          const EngineContract::CrawlSettings& settings)
 {
     ResumeCheck check;
     QFile file(checkpointPath);
@@ -38,26 +38,35 @@ ResumeCheck checkResume(const QString& checkpointPath, const QString& projectFil
         return check;
     }
     check.takenAt = heading->takenAt;
-    const IoResult<QByteArray> project = readWholeFile(projectFilePath);
-    if (!project.ok()) {
-        check.verdict = ResumeCheck::Verdict::SettingsChanged;
-        check.reason = u"the project file cannot be read: "_s + project.error().describe();
-        return check;
-    }
-    if (EngineContract::settingsFingerprint(project.value(), settings) == heading->settings) {
+    if (EngineContract::settingsFingerprint(projectFile, settings) == heading->settings) {
         check.verdict = ResumeCheck::Verdict::Fits;
         return check;
     }
     check.verdict = ResumeCheck::Verdict::SettingsChanged;
+    check.reason = u"the project's settings differ from those of the checkpoint of "_s + shownTime(check.takenAt);
+    return check;
+}
+
+ResumeCheck checkResume(const QString& checkpointPath, const QString& projectFilePath,
+                        const EngineContract::CrawlSettings& settings)
+{
+    const IoResult<QByteArray> project = readWholeFile(projectFilePath);
+    if (!project.ok()) {
+        ResumeCheck check;
+        check.verdict = ResumeCheck::Verdict::SettingsChanged;
+        check.reason = u"the project file cannot be read: "_s + project.error().describe();
+        return check;
+    }
+    ResumeCheck check = checkResumeOf(checkpointPath, project.value(), settings);
+    if (check.verdict != ResumeCheck::Verdict::SettingsChanged)
+        return check;
     // When: the later of the project file's and its crawl settings file's last change.
     QDateTime changed = QFileInfo(projectFilePath).lastModified();
     const QFileInfo settingsFile(EngineContract::crawlSettingsPathFor(projectFilePath));
     if (settingsFile.exists() && settingsFile.lastModified() > changed)
         changed = settingsFile.lastModified();
-    const QString taken = u"the checkpoint of "_s + shownTime(heading->takenAt);
-    if (changed > heading->takenAt)
-        check.reason = u"the project's settings changed on "_s + shownTime(changed) + u", after " + taken;
-    else
-        check.reason = u"the project's settings differ from those of "_s + taken;
+    if (changed > check.takenAt)
+        check.reason = u"the project's settings changed on "_s + shownTime(changed) + u", after the checkpoint of " +
+                       shownTime(check.takenAt);
     return check;
 }

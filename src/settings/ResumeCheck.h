@@ -28,3 +28,6 @@ struct ResumeCheck
 // settings the run would have.
 ResumeCheck checkResume(const QString& checkpointPath, const QString& projectFilePath,
                         const EngineContract::CrawlSettings& settings);
+// The same for the bytes of a project file as it would be saved now.
+ResumeCheck checkResumeOf(const QString& checkpointPath, QByteArrayView projectFile,
+                          const EngineContract::CrawlSettings& settings);

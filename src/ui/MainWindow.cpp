@@ -136,6 +136,9 @@ void MainWindow::connectControls()
         connect(command.button, &QPushButton::clicked, this, command.command);
         connect(command.action, &QAction::triggered, this, command.command);
     }
+    connect(m_ui.MenuResumeRun, &QAction::triggered, this, &MainWindow::resumeRunCommand);
+    // Whether the project's crawl can be resumed follows its checkpoint and every setting of the window.
+    connect(m_ui.JobManager, &QMenu::aboutToShow, this, &MainWindow::refreshResumeRun);
     connect(m_ui.CommandStopRun, &QPushButton::clicked, this, &MainWindow::stopRunCommand);
     connect(m_ui.MenuStopRun, &QAction::triggered, this, &MainWindow::stopRunCommand);
     connect(m_ui.MenuUpdateCheck, &QAction::triggered, this, &MainWindow::updateCheckCommand);
@@ -271,6 +274,7 @@ void MainWindow::RefreshJobControls()
     m_ui.CommandViewLog->setEnabled(named);
     m_ui.CommandViewOutput->setEnabled(named);
     m_ui.CommandSaveJob->setEnabled(!m_ui.TextStartURL->text().isEmpty() && !m_runGoing);
+    refreshResumeRun();
     const bool help = m_ui.CheckHTMLHelpOutput->isChecked();
     m_ui.TextHTMLHelpProg->setEnabled(help);
     m_ui.ComboHTMLHelpDisplayType->setEnabled(help);

@@ -11,6 +11,7 @@
 #include "settings/ProductIdentity.h"
 #include "settings/ProjectAccess.h"
 #include "settings/ProjectSettings.h"
+#include "settings/ResumeCheck.h"
 #include "ui/MainWindowControls.h"
 
 #include <QMainWindow>
@@ -81,6 +82,7 @@ public Q_SLOTS:
     void loadCommand();
     void saveCommand();
     void runCommand();
+    void resumeRunCommand();
     void stopRunCommand();
     void viewLogCommand();
     void viewOutputCommand();
@@ -113,6 +115,11 @@ private:
     void runTakenOver(qint64 otherPid);
     void runEnded();
     bool checkNoEngineAtWork();
+    // Starts the engine on the project, going on from its checkpoint when resume is set.
+    void startRun(bool resume);
+    // Whether the project as the window holds it could go on from its last crawl's checkpoint.
+    ResumeCheck resumeCheck() const;
+    void refreshResumeRun();
     // A lock file left by an engine that died is removed at start-up and before Run.
     EngineLockState clearLeftOverLock(bool atStartUp);
     // The project name as a usable file and folder name; warns and returns false when it is not.

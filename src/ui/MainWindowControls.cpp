@@ -211,6 +211,9 @@ void buildMenus(QMainWindow* window, MainWindowControls& ui)
     ui.MenuLoad = menuItem(ui.JobManager, u"MenuLoad"_s, u"&Load"_s, QKeySequence(Qt::CTRL | Qt::Key_L));
     ui.MenuSave = menuItem(ui.JobManager, u"MenuSave"_s, u"&Save"_s, QKeySequence(Qt::CTRL | Qt::Key_S));
     ui.MenuRun = menuItem(ui.JobManager, u"MenuRun"_s, u"&Run"_s, QKeySequence(Qt::Key_F5));
+    ui.MenuResumeRun =
+        menuItem(ui.JobManager, u"MenuResumeRun"_s, u"Res&ume Run"_s, QKeySequence(Qt::CTRL | Qt::Key_F5));
+    ui.MenuResumeRun->setEnabled(false);
     ui.MenuViewLog = menuItem(ui.JobManager, u"MenuViewLog"_s, u"&View Log"_s, QKeySequence(Qt::CTRL | Qt::Key_I));
     ui.MenuViewOutput =
         menuItem(ui.JobManager, u"MenuViewOutput"_s, u"View &Output"_s, QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -290,8 +293,8 @@ QList<QPushButton*> MainWindowControls::jobButtons() const
 
 QList<QAction*> MainWindowControls::shortcutActions() const
 {
-    return {MenuNew,           MenuLoad,    MenuSave, MenuRun,           MenuViewLog, MenuViewOutput,
-            MenuCrawlSettings, MenuStopRun, MenuQuit, MenuDocumentation, MenuAbout};
+    return {MenuNew,        MenuLoad,          MenuSave,    MenuRun,  MenuResumeRun,     MenuViewLog,
+            MenuViewOutput, MenuCrawlSettings, MenuStopRun, MenuQuit, MenuDocumentation, MenuAbout};
 }
 
 QList<QAction*> MainWindowControls::runBlockedActions() const

@@ -64,6 +64,7 @@ struct MainWindowControls
     QAction* MenuLoad = nullptr;
     QAction* MenuSave = nullptr;
     QAction* MenuRun = nullptr;
+    QAction* MenuResumeRun = nullptr; // on only when the project's last crawl can be gone on from
     QAction* MenuViewLog = nullptr;
     QAction* MenuViewOutput = nullptr;
     QAction* MenuCrawlSettings = nullptr;

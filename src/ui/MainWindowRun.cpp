@@ -2,9 +2,11 @@
 // goes and how it ended.
 #include "MainWindow.h"
 
+#include "contract/CrawlCheckpoint.h"
 #include "contract/EngineContract.h"
 #include "platform/EngineLock.h"
 #include "platform/SecretBytes.h"
+#include "platform/SystemText.h"
 #include "run/EngineLauncher.h"
 #include "run/RunEndText.h"
 #include "run/RunPreparation.h"
@@ -22,6 +24,16 @@
 using namespace Qt::StringLiterals;
 
 void MainWindow::runCommand()
+{
+    startRun(false);
+}
+
+void MainWindow::resumeRunCommand()
+{
+    startRun(true);
+}
+
+void MainWindow::startRun(bool resume)
 {
     if (m_runGoing)
         return; // the commands are off during a run; a queued trigger may still arrive
@@ -43,12 +55,22 @@ void MainWindow::runCommand()
         warn(u"The project's secrets are still being read from the secret store; run it again in a moment."_s);
         return;
     }
+    if (resume) {
+        if (const ResumeCheck check = resumeCheck(); !check.fits()) {
+            refreshResumeRun();
+            warn(u"The crawl cannot be resumed: "_s + check.reason + u".\nRun starts it afresh.");
+            return;
+        }
+    }
     if (!saveProject())
         return;
-    if (!MessageBoxes::confirm(this, m_identity.AppTitle,
-                               u"Run "_s + m_identity.AppTitle +
-                                   u" with these options?\r\nNote that existing files in the Reports folder for this "
-                                   u"project may be overwritten!"))
+    const QString overwritten = u"\r\nNote that existing files in the Reports folder for this project may be "
+                                u"overwritten!"_s;
+    QString question = resume ? QString(u"Resume the crawl of "_s + name + u" from where it stopped?" + overwritten)
+                              : QString(u"Run "_s + m_identity.AppTitle + u" with these options?" + overwritten);
+    if (!resume && m_ui.MenuResumeRun->isEnabled())
+        question += u"\r\nThe crawl that was stopped starts afresh; Resume Run goes on from where it stopped."_s;
+    if (!MessageBoxes::confirm(this, m_identity.AppTitle, question))
         return;
     if (!checkNoEngineAtWork()) // the question may have waited a long time for its answer
         return;
@@ -56,7 +78,7 @@ void MainWindow::runCommand()
     DisableJobButtons();
     m_monitor.arm();
     QByteArray access = engineAccessText(m_crawlSettings.access, m_accessSecrets);
-    const IoResult<qint64> started = startEngine(m_folders.engineFolder, m_folders.workFolder, name, access);
+    const IoResult<qint64> started = startEngine(m_folders.engineFolder, m_folders.workFolder, name, access, resume);
     wipeSecret(access);
     if (!started.ok()) {
         warn(u"The crawl engine could not be started.\n"_s + started.error().describe());
@@ -67,7 +89,23 @@ void MainWindow::runCommand()
     }
     m_session.begin(started.value());
     setRunGoing(true);
-    m_ui.LabelRunStatus->setText(u"Crawl started; waiting for the engine's first progress report."_s);
+    m_ui.LabelRunStatus->setText(resume ? u"Crawl resumed; waiting for the engine's first progress report."_s
+                                        : u"Crawl started; waiting for the engine's first progress report."_s);
+}
+
+ResumeCheck MainWindow::resumeCheck() const
+{
+    const ProjectSettings settings = currentSettings();
+    const QString checkpoint = EngineContract::checkpointPath(
+        m_folders.workFolder + u'/' + EngineContract::infoStoreFolderName(), settings.ProjectName);
+    // The project as Resume Run saves it before it starts the engine.
+    return checkResumeOf(checkpoint, encodeSystemText(buildProjectFileText(settings, m_identity)), m_crawlSettings);
+}
+
+void MainWindow::refreshResumeRun()
+{
+    const bool named = !m_ui.TextProjectName->text().isEmpty();
+    m_ui.MenuResumeRun->setEnabled(named && !m_runGoing && resumeCheck().fits());
 }
 
 void MainWindow::stopRunCommand()
@@ -92,6 +130,7 @@ void MainWindow::setRunGoing(bool going)
     m_runGoing = going;
     for (QAction* action : m_ui.runBlockedActions())
         action->setEnabled(!going);
+    refreshResumeRun();
     m_ui.MenuStopRun->setEnabled(going);
     m_ui.CommandStopRun->setEnabled(going);
     m_ui.CommandStopRun->setVisible(going);
@@ -148,8 +187,11 @@ void MainWindow::runEnded()
         return;
     }
     const bool stopRequested = m_session.stopRequested();
-    m_ui.LabelRunStatus->setText(m_session.end(abandoned));
+    QString status = m_session.end(abandoned);
     setRunGoing(false); // the monitor has given all seven job buttons back already
+    if (m_ui.MenuResumeRun->isEnabled())
+        status += u" It can be resumed: Resume Run goes on from where it stopped."_s;
+    m_ui.LabelRunStatus->setText(status);
     if (abandoned && !stopRequested)
         warn(u"The crawl engine stopped without finishing. The log so far is in View Log."_s);
 }

@@ -208,14 +208,17 @@ void TestMainWindow::menusHaveTheirShortcutsAndAccessKeys()
         QCOMPARE(action->shortcut(), shortcut);
         QVERIFY(action->isEnabled() && action->isVisible());
     }
+    // Off until the loaded project has a stopped crawl to go on from.
+    QCOMPARE(f.ui().MenuResumeRun->shortcut(), QKeySequence(u"Ctrl+F5"_s));
+    QVERIFY(!f.ui().MenuResumeRun->isEnabled());
 
     // The entries read as the description words them, each with an access key of its own among its
     // neighbours; no menu has separators.
     const QList<QPair<QWidget*, QStringList>> menus = {
         {f.window->menuBar(), {u"Job Manager"_s, u"Check for Updates"_s, u"Help"_s}},
         {f.ui().JobManager,
-         {u"New"_s, u"Load"_s, u"Save"_s, u"Run"_s, u"View Log"_s, u"View Output"_s, u"Crawl Settings..."_s,
-          u"Stop Run"_s, u"Quit"_s}},
+         {u"New"_s, u"Load"_s, u"Save"_s, u"Run"_s, u"Resume Run"_s, u"View Log"_s, u"View Output"_s,
+          u"Crawl Settings..."_s, u"Stop Run"_s, u"Quit"_s}},
         {f.ui().MenuHelp, {u"Documentation"_s, u"About"_s}},
     };
     for (const auto& [menu, captions] : menus) {
