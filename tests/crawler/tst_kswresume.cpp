@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -137,9 +138,15 @@ private Q_SLOTS:
     void stoppedCrawlResumesCountingOn();
 
 private:
-    // Crawls to the end in harness, killing the engine whenever killNow says so and resuming it; the
-    // number of runs that resumed.
-    int crawlWithKills(EngineHarness& harness, const std::function<bool(int run, qint64 ms)>& killNow);
+    // Crawls to the end in harness, killing the engine whenever killNow says so and resuming it; how
+    // many times it was killed, and how many of the runs after a kill resumed (the others found no
+    // checkpoint yet and started afresh). Nothing when the crawl did not end well.
+    struct Kills
+    {
+        int kills = 0;
+        int resumed = 0;
+    };
+    std::optional<Kills> crawlWithKills(EngineHarness& harness, const std::function<bool(int run, qint64 ms)>& killNow);
     void prepare(EngineHarness& harness);
 
     SiteServer m_site;
@@ -180,9 +187,10 @@ void TestKswResume::initTestCase()
     QVERIFY(!QFileInfo::exists(harness.path(u"InformationStores/site.crawl"_s))); // gone once done
 }
 
-int TestKswResume::crawlWithKills(EngineHarness& harness, const std::function<bool(int run, qint64 ms)>& killNow)
+std::optional<TestKswResume::Kills>
+TestKswResume::crawlWithKills(EngineHarness& harness, const std::function<bool(int run, qint64 ms)>& killNow)
 {
-    int resumed = 0;
+    Kills kills;
     bool resume = false;
     for (int run = 0; run < 30; ++run) {
         QStringList arguments = {u"--connections-per-host=2"_s, u"--max-cache-age=0"_s, u"--checkpoint-every=0.05"_s};
@@ -203,6 +211,8 @@ int TestKswResume::crawlWithKills(EngineHarness& harness, const std::function<bo
             }
         }
         if (killed) {
+            ++kills.kills;
+            kills.resumed += resume ? 1 : 0;
             resume = true;
             continue;
         }
@@ -211,12 +221,15 @@ int TestKswResume::crawlWithKills(EngineHarness& harness, const std::function<bo
             resume = false; // killed before its first checkpoint: it starts afresh
             continue;
         }
-        if (result.exitCode != 0)
+        if (resume)
+            ++kills.resumed;
+        if (result.exitCode != 0) {
             qWarning("run %d ended with %d: %s", run, result.exitCode, result.errors.constData());
-        resumed += resume ? 1 : 0;
-        return result.exitCode == 0 ? resumed : -1;
+            return std::nullopt;
+        }
+        return kills;
     }
-    return -1;
+    return std::nullopt;
 }
 
 void TestKswResume::killedAndResumedEndsAsUninterrupted_data()
@@ -257,15 +270,16 @@ void TestKswResume::killedAndResumedEndsAsUninterrupted()
             return sinceMs >= 0 && ms - sinceMs >= 300;
         case Moment::Recheck:
             return countSince(m_site, siteBefore, "/flaky") >= 2;
-        case Moment::Reports:
-            return harness.logText().contains(u"Checkpoints: "_s);
+        case Moment::Reports: // they are written into a staging folder first
+            return QFileInfo::exists(harness.path(u"Reports/site/.ksw-staging"_s));
         }
         return false;
     };
-    const int resumed = crawlWithKills(harness, killNow);
-    QVERIFY2(resumed >= 0, qPrintable(harness.logText()));
+    const std::optional<Kills> kills = crawlWithKills(harness, killNow);
+    QVERIFY2(kills, qPrintable(harness.logText()));
+    QCOMPARE(kills->kills, 1);
     if (moment != Moment::RobotsTxt) // the first checkpoint may come after robots.txt's answer
-        QVERIFY2(resumed == 1, qPrintable(harness.logText()));
+        QVERIFY2(kills->resumed == 1, qPrintable(harness.logText()));
     compareReports(reportsOf(harness), m_expected);
     QVERIFY(!QFileInfo::exists(harness.path(u"InformationStores/site.crawl"_s)));
 }
@@ -274,19 +288,22 @@ void TestKswResume::killedAtRandomMomentsEndsAsUninterrupted()
 {
     QRandomGenerator random(20261214);
     int killPoints = 0;
+    int resumed = 0;
     for (int round = 0; round < 3; ++round) {
         EngineHarness harness;
         prepare(harness);
         QList<qint64> killAt;
         for (int i = 0; i < 4; ++i)
             killAt << 60 + random.bounded(900);
-        const int resumed =
+        const std::optional<Kills> kills =
             crawlWithKills(harness, [&](int run, qint64 ms) { return run < killAt.size() && ms >= killAt.at(run); });
-        QVERIFY2(resumed >= 0, qPrintable(harness.logText()));
-        killPoints += int(killAt.size());
+        QVERIFY2(kills, qPrintable(harness.logText()));
+        killPoints += kills->kills;
+        resumed += kills->resumed;
         compareReports(reportsOf(harness), m_expected);
     }
-    qInfo("%d kill points tried", killPoints);
+    qInfo("%d kill points tried, %d runs resumed", killPoints, resumed);
+    QVERIFY(resumed > 0);
 }
 
 void TestKswResume::resumeIsRefusedWithItsReason_data()
