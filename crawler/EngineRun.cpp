@@ -353,7 +353,9 @@ ExitStatus Run::execute()
         resumeFrom.reset(); // its copy of the crawl's state is no longer needed
     }
     bool checkpointWarned = false;
+    qsizetype checkpointBytes = 0; // of the last one's crawl state
     crawler.setCheckpointListener({options.checkpointIntervalMs, [&](const QByteArray& state) {
+                                       checkpointBytes = state.size();
                                        const IoStatus written = checkpoints.write(
                                            state, stores.marks(), startedAt, secondsBefore + clock.elapsed() / 1000);
                                        if (written && !checkpointWarned) {
@@ -376,7 +378,8 @@ ExitStatus Run::execute()
     const Crawler::Outcome outcome = crawler.run();
     if (crawler.checkpointsTaken() > 0)
         log.line(u"Checkpoints: "_s + QString::number(crawler.checkpointsTaken()) + u" taken, " +
-                 QString::number(double(crawler.checkpointNs()) / 1e9, 'f', 3) + u" s in all");
+                 QString::number(double(crawler.checkpointNs()) / 1e9, 'f', 3) + u" s in all, the last of " +
+                 QString::number((checkpointBytes + 1023) / 1024) + u" KiB");
     if (remembered && outcome != Crawler::Outcome::StartFailed) {
         if (crawler.linksRemembered() > 0)
             log.line(QString::number(crawler.linksRemembered()) +

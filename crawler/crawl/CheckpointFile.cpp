@@ -1,12 +1,10 @@
 #include "CheckpointFile.h"
 
 #include "contract/CrawlCheckpoint.h"
-#include "platform/FileTree.h"
 #include "platform/WholeFile.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +27,7 @@ QDataStream& operator>>(QDataStream& in, StoreMark& mark)
 IoStatus writeCheckpoint(const QString& path, const Checkpoint& checkpoint)
 {
     QByteArray bytes = EngineContract::checkpointHeadingText({checkpoint.settings, checkpoint.takenAt});
+    bytes.reserve(bytes.size() + checkpoint.crawl.size() + 1024);
     {
         QDataStream out(&bytes, QIODevice::WriteOnly | QIODevice::Append);
         out.setVersion(QDataStream::Qt_6_4);
@@ -36,8 +35,6 @@ IoStatus writeCheckpoint(const QString& path, const Checkpoint& checkpoint)
             << checkpoint.marks.fragmentLinks << checkpoint.marks.words << checkpoint.crawl;
     }
     bytes += QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-    // The stores and copies first, so that the checkpoint never names more than the disk holds.
-    syncFileSystemOf(QFileInfo(path).absolutePath());
     return writeWholeFileAtomically(path, bytes);
 }
 

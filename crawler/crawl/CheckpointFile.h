@@ -11,9 +11,9 @@
 // A crawl's checkpoint: what a later run needs to go on from it. The file starts with the heading the
 // job manager reads (contract/CrawlCheckpoint.h); then come the crawl's times, how far each store file
 // had come, and the crawler's state, in the machine's own byte order; a SHA-256 of all that ends it,
-// so a damaged file is told from a good one. It is put in place whole and atomically, after
-// everything the crawl wrote before it (its stores and staged copies) is on the disk: at every moment a
-// crash can come there is a checkpoint whose files hold at least what it says.
+// so a damaged file is told from a good one. It is put in place whole and atomically; the crawler has
+// put its stores on the disk first (CrawlStores::syncToDisk), so at every moment a crash can come there
+// is a checkpoint whose files hold at least what it says.
 struct Checkpoint
 {
     QByteArray settings; // the fingerprint of what the crawl runs under

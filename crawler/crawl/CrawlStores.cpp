@@ -67,3 +67,13 @@ QString CrawlStores::stagedPath(UrlId id) const
 {
     return m_staging.isEmpty() ? QString() : m_staging + u'/' + QString::number(id);
 }
+
+void CrawlStores::syncToDisk()
+{
+    links.sync();
+    fragmentLinks.sync();
+    if (words.isOpen())
+        words.sync();
+    if (!m_staging.isEmpty())
+        syncFileSystemOf(m_staging);
+}

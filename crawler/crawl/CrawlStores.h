@@ -81,6 +81,10 @@ public:
         missingAnchorLinks.close();
         words.close();
     }
+    // Writes out what is buffered and has the files put on the disk, for a checkpoint that names how far
+    // they have come: the store files one by one, and with staged copies the whole file system they are
+    // on, since a copy is a file of its own.
+    void syncToDisk();
     // How far the files have come (flush() first), for a checkpoint.
     StoreMarks marks() const { return {links.mark(), fragmentLinks.mark(), words.mark()}; }
 

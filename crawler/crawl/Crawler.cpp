@@ -77,7 +77,10 @@ Crawler::Outcome Crawler::run()
     if (StopSignals::requested())
         return interrupted();
     logProgress(true);
-    takeCheckpoint(); // a run killed while it writes the reports goes on from here
+    // A run killed while it writes the reports goes on from here. A crawl that had no checkpoint yet was
+    // shorter than one interval, and is soon done again.
+    if (m_checkpointsTaken > 0)
+        takeCheckpoint();
     m_stores.flush();
     if (writeFailed())
         return Outcome::WriteFailed;
@@ -112,7 +115,7 @@ void Crawler::takeCheckpoint()
         return;
     QElapsedTimer took;
     took.start();
-    m_stores.flush();
+    m_stores.syncToDisk();
     if (writeFailed())
         return; // what the stores hold no longer matches the table
     m_checkpoints.save(checkpointState());

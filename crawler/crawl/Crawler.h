@@ -83,9 +83,10 @@ public:
     // Reported as the crawl goes, whenever the listener finds a report due.
     void setProgressListener(ProgressListener listener) { m_progressListener = std::move(listener); }
 
-    // Checkpoints: every intervalMs while the crawl goes, once more when it is stopped and once when
-    // nothing is left to ask, the stores are flushed and save gets the crawl's state (checkpointState()),
-    // for a later run to go on from with resumeFrom().
+    // Checkpoints: every intervalMs while the crawl goes, once more when it is stopped and, after a
+    // crawl long enough to have had one, when nothing is left to ask, the stores are put on the disk
+    // and save gets the crawl's state (checkpointState()), for a later run to go on from with
+    // resumeFrom().
     struct CheckpointListener
     {
         int intervalMs = 10'000;
@@ -207,4 +208,5 @@ private:
     bool m_resumed = false; // the crawl goes on from a checkpoint: its start URL is already admitted
     int m_checkpointsTaken = 0;
     qint64 m_checkpointNs = 0;
+    mutable qsizetype m_lastStateBytes = 0; // the size of the last checkpoint's state
 };

@@ -85,6 +85,9 @@ bool readIds(QDataStream& in, UrlId size, std::vector<UrlId>& ids)
 QByteArray Crawler::checkpointState() const
 {
     QByteArray state;
+    // About the last one's size and a little more: growing a large buffer by doubling costs more than
+    // writing it.
+    state.reserve(m_lastStateBytes + m_lastStateBytes / 8 + 64 * 1024);
     QDataStream out(&state, QIODevice::WriteOnly);
     out.setVersion(StreamVersion);
     out << StateMagic << StateVersion << quint32(m_start) << quint32(m_startChainEnd);
@@ -117,6 +120,7 @@ QByteArray Crawler::checkpointState() const
     writeIds(out, m_transient);
     writeIds(out, m_rechecked);
     m_stores.fragments.writeTo(out);
+    m_lastStateBytes = state.size();
     return state;
 }
 

@@ -35,6 +35,8 @@ public:
     // What is written out so far (flush() first), for a checkpoint.
     StoreMark mark() const { return m_file.mark(); }
     void close() { m_file.close(); }
+    // Flushes and has the file put on the disk, for a checkpoint.
+    void sync() { m_file.sync(); }
     void add(const LinkOccurrence& link)
     {
         add(link.source, link.target, link.kind, link.element, link.text, link.fragment);

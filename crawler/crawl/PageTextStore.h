@@ -23,6 +23,8 @@ public:
     // What is written out so far (flush() first), for a checkpoint.
     StoreMark mark() const { return m_file.mark(); }
     void close() { m_file.close(); }
+    // Flushes and has the file put on the disk, for a checkpoint.
+    void sync() { m_file.sync(); }
     bool isOpen() const { return m_file.isOpen(); }
     void add(UrlId page, const PageWords& words);
     // Writes out what is buffered; a failure is kept as the store's failure.

@@ -1,5 +1,6 @@
 #include "StoreFile.h"
 
+#include "platform/FileTree.h"
 #include "platform/WholeFile.h"
 
 #include <QDir>
@@ -78,6 +79,13 @@ void StoreFile::flush()
     writePending();
     if (!m_failure && !m_file->flush())
         m_failure = IoError{m_file->fileName(), m_file->errorString()};
+}
+
+void StoreFile::sync()
+{
+    flush();
+    if (m_file && !m_failure && !syncFileToDisk(*m_file))
+        m_failure = IoError{m_file->fileName(), u"it cannot be put on the disk: "_s + qt_error_string()};
 }
 
 IoResult<std::unique_ptr<QFile>> StoreFile::openToRead() const

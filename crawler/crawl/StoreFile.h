@@ -43,6 +43,8 @@ public:
     void append(QByteArrayView record);
     // Writes out what is buffered; a failure is kept as the store's failure.
     void flush();
+    // Writes out what is buffered and has it put on the disk, for a checkpoint that counts on it.
+    void sync();
     // What has been written out so far (flush() first).
     StoreMark mark() const { return {m_written, m_count - m_pendingCount}; }
     // The first write to the file that failed, if any; records appended after it are lost.

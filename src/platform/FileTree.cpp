@@ -58,6 +58,16 @@ bool isSymbolicLink(const QString& path)
     return std::filesystem::is_symlink(std::filesystem::symlink_status(nativePath(path), error));
 }
 
+bool syncFileToDisk(QFileDevice& file)
+{
+#ifdef Q_OS_UNIX
+    return file.handle() >= 0 && ::fsync(file.handle()) == 0;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
+}
+
 void syncFileSystemOf(const QString& path)
 {
 #ifdef Q_OS_LINUX

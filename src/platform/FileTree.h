@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QFileDevice;
+
 // Removing and moving whole entries of a folder without ever following a symbolic link: a link found
 // where something is removed or replaced is itself removed or replaced, so nothing the link points at,
 // inside the work folder or outside it, is touched.
@@ -22,3 +24,7 @@ bool isSymbolicLink(const QString& path);
 // Hands everything written to the file system that holds path to its device, where the system can
 // (syncfs on Linux); elsewhere nothing happens. What a later rename promises then survives a power cut.
 void syncFileSystemOf(const QString& path);
+
+// Hands what was written to the open file to its device (fsync); false when the system reports that
+// it could not. Where the system offers no such call, nothing happens and it is true.
+bool syncFileToDisk(QFileDevice& file);
