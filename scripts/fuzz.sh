@@ -24,6 +24,7 @@ declare -A max_len=(
     [fuzz_htmlreader_diff]=65536
     [fuzz_crawlsettings]=4096
     [fuzz_siteaccess]=8192
+    [fuzz_checkpointheading]=512
 )
 # Targets that start from another target's seeds and dictionary.
 declare -A seeds_of=(
