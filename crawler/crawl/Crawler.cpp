@@ -113,6 +113,17 @@ void Crawler::takeCheckpoint()
 {
     if (!m_checkpoints.save)
         return;
+    if (m_urlsWithPassword > 0) {
+        // The checkpoint is a plain file, no place for a secret; the last one before such a URL stands.
+        if (!m_checkpointsHeld) {
+            m_checkpointsHeld = true;
+            m_log.line(u"No more checkpoints are written: a URL of this crawl holds a password, which is never "
+                       u"written to a file. A run broken off from now on goes on from an earlier checkpoint, if "
+                       u"any, or starts afresh."_s);
+        }
+        m_sinceCheckpoint.restart();
+        return;
+    }
     QElapsedTimer took;
     took.start();
     m_stores.syncToDisk();
@@ -162,10 +173,18 @@ UrlId Crawler::admit(const QUrl& url, LinkKind kind, quint8 redirectDepth)
     return admitEncoded(url.toEncoded(QUrl::FullyEncoded), kind, redirectDepth);
 }
 
+void Crawler::noteNewUrl(const QByteArray& url)
+{
+    if (url.contains('@') && shownUrl(url) != url)
+        ++m_urlsWithPassword;
+}
+
 UrlId Crawler::admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 redirectDepth)
 {
     bool isNew = false;
     const UrlId id = m_urls.intern(encoded, &isNew);
+    if (isNew)
+        noteNewUrl(encoded);
     const bool followed = kind == LinkKind::Anchor || (kind == LinkKind::Frame && m_config.saveFrameSets);
     if (!isNew) {
         if (followed)
@@ -210,6 +229,7 @@ UrlId Crawler::admitTooLong(const QByteArray& text, qsizetype characters)
     bool isNew = false;
     const UrlId id = m_urls.intern(text, &isNew);
     if (isNew) {
+        noteNewUrl(text);
         m_urls[id].internal = m_scope.contains(QUrl::fromEncoded(text)); // its start names the host
         finish(id, LinkCategory::TooLong,
                u"the link has "_s + QString::number(characters) + u" characters; links of more than " +

@@ -100,7 +100,8 @@ public:
     // Takes up the crawl where state left it, before run(); the stores must be those of the checkpoint,
     // cut back to its marks, and the result cache set. What makes state unusable, if anything.
     std::optional<QString> resumeFrom(const QByteArray& state);
-    // Checkpoints taken, and the time they took in all.
+    // Checkpoints taken, and the time they took in all. None is taken while the URL table holds a URL
+    // with a password in it: the checkpoint is a plain file.
     int checkpointsTaken() const { return m_checkpointsTaken; }
     qint64 checkpointNs() const { return m_checkpointNs; }
     Progress progress() const;
@@ -141,6 +142,8 @@ private:
     // Leaves the crawl on a stop signal, with what was answered flushed to the stores.
     Outcome interrupted();
     void takeCheckpoint();
+    // Counts a URL with a password in it: while the crawl has one, no checkpoint is written.
+    void noteNewUrl(const QByteArray& url);
     int msUntilCheckpoint() const;
     void restoreRecords(QDataStream& in, quint32 count);
     void enqueue(UrlId id);
@@ -209,4 +212,6 @@ private:
     int m_checkpointsTaken = 0;
     qint64 m_checkpointNs = 0;
     mutable qsizetype m_lastStateBytes = 0; // the size of the last checkpoint's state
+    qint64 m_urlsWithPassword = 0;
+    bool m_checkpointsHeld = false; // the log has said why no checkpoint is written
 };

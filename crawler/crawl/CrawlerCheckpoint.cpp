@@ -164,6 +164,7 @@ std::optional<QString> Crawler::resumeFrom(const QByteArray& state)
         bool isNew = false;
         if (m_urls.intern(url, &isNew) != id || !isNew)
             return damaged(u"URLs"_s);
+        noteNewUrl(url);
         UrlRecord& r = m_urls[id];
         quint32 redirectTo = 0;
         quint8 category = 0;

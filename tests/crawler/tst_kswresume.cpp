@@ -136,6 +136,7 @@ private Q_SLOTS:
     void resumeIsRefusedWithItsReason_data();
     void resumeIsRefusedWithItsReason();
     void stoppedCrawlResumesCountingOn();
+    void passwordsNeverReachACheckpoint();
 
 private:
     // Crawls to the end in harness, killing the engine whenever killNow says so and resuming it; how
@@ -393,6 +394,48 @@ void TestKswResume::stoppedCrawlResumesCountingOn()
     // The pages crawled before the stop are not asked again.
     QVERIFY(m_site.requests().size() - requestsBefore < m_requests - 10);
     compareReports(reportsOf(harness), m_expected);
+}
+
+void TestKswResume::passwordsNeverReachACheckpoint()
+{
+    SiteServer site;
+    QVERIFY(site.listen());
+    QList<QByteArray> pages;
+    for (int i = 0; i < 10; ++i) {
+        pages << "/slow" + QByteArray::number(i);
+        SiteResponse page = SiteResponse::html("<title>Slow</title>");
+        page.delayMs = 60;
+        site.route(pages.last(), page);
+    }
+    site.page("/members", "<a href=\"" +
+                              site.url(u"/private"_s).replace(u"http://"_s, u"http://alice:s3cr3t@"_s).toLatin1() +
+                              "\">the members' area</a>");
+    site.page("/first", linksPage({"/members"}));
+    SiteResponse slowPrivate = SiteResponse::html("<title>Private</title>");
+    slowPrivate.delayMs = 3000; // still being asked when the crawl is stopped
+    site.route("/private", slowPrivate);
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    // The password comes with a page read once the first checkpoints are written.
+    site.page("/", linksPage(pages + QList<QByteArray>{"/first"}));
+    harness.writeProject();
+    const std::unique_ptr<QProcess> engine =
+        harness.start({u"--checkpoint-every=0.05"_s, u"--connections-per-host=1"_s});
+    QVERIFY(QTest::qWaitFor([&] { return site.count("/private") > 0; }, 30'000));
+    ::kill(pid_t(engine->processId()), SIGTERM);
+    QCOMPARE(EngineHarness::waitFor(*engine).exitCode, 5);
+    QVERIFY2(harness.logText().contains(u"No more checkpoints are written: a URL of this crawl holds a password"_s),
+             qPrintable(harness.logText()));
+    const QString crawlFolder = harness.path(u"InformationStores/site.crawl"_s);
+    for (const QFileInfo& file : QDir(crawlFolder).entryInfoList(QDir::Files)) {
+        QFile f(file.filePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(!f.readAll().contains("s3cr3t"), qPrintable(file.fileName()));
+    }
+    // Resumed from the last checkpoint before the password was met, the crawl completes.
+    const EngineHarness::Result resumed = harness.run({u"--resume"_s, u"--connections-per-host=1"_s});
+    QVERIFY2(resumed.exitCode == 0, resumed.errors.constData());
+    QVERIFY(harness.logText().contains(u"Resuming the crawl"_s));
 }
 
 QTEST_GUILESS_MAIN(TestKswResume)
