@@ -54,7 +54,7 @@ for i in "${!sites[@]}"; do
         python3 "$KESTROW_ROOT/bench/lib/delay_relay.py" $((port + 300)) "$port" "$rtt" &
         relays+=($!)
         port=$((port + 300))
-        sleep 0.3
+        for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
     fi
     folder="$BENCH_WORK/run-$name"
     mkdir -p "$folder"
