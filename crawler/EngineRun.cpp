@@ -353,11 +353,13 @@ ExitStatus Run::execute()
         resumeFrom.reset(); // its copy of the crawl's state is no longer needed
     }
     bool checkpointWarned = false;
-    qsizetype checkpointBytes = 0; // of the last one's crawl state
+    bool checkpointWritten = false; // the last one is on the disk
+    qsizetype checkpointBytes = 0;  // of the last one's crawl state
     crawler.setCheckpointListener({options.checkpointIntervalMs, [&](const QByteArray& state) {
                                        checkpointBytes = state.size();
                                        const IoStatus written = checkpoints.write(
                                            state, stores.marks(), startedAt, secondsBefore + clock.elapsed() / 1000);
+                                       checkpointWritten = !written;
                                        if (written && !checkpointWarned) {
                                            checkpointWarned = true;
                                            log.line(u"Warning: the crawl's checkpoint cannot be written, so a run "
@@ -392,7 +394,7 @@ ExitStatus Run::execute()
     case Crawler::Outcome::Interrupted: {
         const QString why = stoppedReason();
         log.line(u"The crawl was stopped by "_s + StopSignals::signalName() + u" and did not complete.");
-        if (crawler.checkpointsTaken() > 0)
+        if (checkpointWritten)
             log.line(u"It can be resumed from its checkpoint: Resume Run, or "_s + EngineContract::engineName() + u' ' +
                      EngineContract::configOptionPrefix() + options.projectFile + u' ' +
                      EngineContract::resumeOption());
