@@ -285,12 +285,19 @@ void TestKswResume::killedAndResumedEndsAsUninterrupted()
     QVERIFY(!QFileInfo::exists(harness.path(u"InformationStores/site.crawl"_s)));
 }
 
+// Rounds of up to four kills each at random moments, under a fixed seed; KESTROW_RESUME_ROUNDS and
+// KESTROW_RESUME_SEED ask for a longer run or other moments (bench/resume_kills.sh).
 void TestKswResume::killedAtRandomMomentsEndsAsUninterrupted()
 {
-    QRandomGenerator random(20261214);
+    const int rounds =
+        qEnvironmentVariableIsSet("KESTROW_RESUME_ROUNDS") ? qEnvironmentVariableIntValue("KESTROW_RESUME_ROUNDS") : 3;
+    const quint32 seed = qEnvironmentVariableIsSet("KESTROW_RESUME_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("KESTROW_RESUME_SEED"))
+                             : 20261214;
+    QRandomGenerator random(seed);
     int killPoints = 0;
     int resumed = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         EngineHarness harness;
         prepare(harness);
         QList<qint64> killAt;
@@ -298,12 +305,12 @@ void TestKswResume::killedAtRandomMomentsEndsAsUninterrupted()
             killAt << 60 + random.bounded(900);
         const std::optional<Kills> kills =
             crawlWithKills(harness, [&](int run, qint64 ms) { return run < killAt.size() && ms >= killAt.at(run); });
-        QVERIFY2(kills, qPrintable(harness.logText()));
+        QVERIFY2(kills, qPrintable(u"round "_s + QString::number(round) + u'\n' + harness.logText()));
         killPoints += kills->kills;
         resumed += kills->resumed;
         compareReports(reportsOf(harness), m_expected);
     }
-    qInfo("%d kill points tried, %d runs resumed", killPoints, resumed);
+    qInfo("seed %u: %d rounds, %d kill points tried, %d runs resumed", seed, rounds, killPoints, resumed);
     QVERIFY(resumed > 0);
 }
 
