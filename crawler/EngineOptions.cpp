@@ -197,6 +197,7 @@ void applyCrawlSettings(const EngineContract::CrawlSettings& settings, EngineOpt
     limits.maxRetryAfterSeconds = int(value(CrawlSetting::MaxRetryAfter));
     options.checkFragments = value(CrawlSetting::FragmentCheck) != 0;
     options.maxCacheAgeHours = int(value(CrawlSetting::MaxCacheAge));
+    options.rememberInternal = value(CrawlSetting::RememberInternal) != 0;
 }
 
 QString engineHelpText(const QString& programName)

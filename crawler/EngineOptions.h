@@ -34,11 +34,12 @@ struct EngineOptions
     EngineContract::CrawlSettings givenSettings;
     // What the crawl settings make of the fetcher's limits and the checks (applyCrawlSettings()).
     FetchLimits limits;
-    bool checkFragments = true; // a link's #fragment is checked against the ids and anchor names of the page
-    int maxCacheAgeHours = 24;  // how long a good external answer is reused by later runs; 0 for never
-    bool quiet = false;         // log lines are not echoed on standard output
-    QString junitFile;          // where to write the checked links as JUnit XML, relative to the working folder
-    QString caCertificateFile;  // the certificate authorities to check HTTPS servers against; the system's when empty
+    bool checkFragments = true;    // a link's #fragment is checked against the ids and anchor names of the page
+    int maxCacheAgeHours = 24;     // how long a good external answer is reused by later runs; 0 for never
+    bool rememberInternal = false; // internal links that are only checked are remembered as well
+    bool quiet = false;            // log lines are not echoed on standard output
+    QString junitFile;             // where to write the checked links as JUnit XML, relative to the working folder
+    QString caCertificateFile; // the certificate authorities to check HTTPS servers against; the system's when empty
     // What lets the crawl in to a site behind a login (web/SiteAccess): an access file, request headers
     // for the Start URL's server, and a Netscape cookies.txt file for it.
     QString accessFile;

@@ -329,14 +329,15 @@ ExitStatus Run::execute()
     crawler.setAccess(&access);
     // Good answers of external links from earlier runs, and what this run learns of them for later ones.
     std::optional<LinkResultCache> remembered;
-    if (options.maxCacheAgeHours > 0 && config.checksLinksTo(false)) {
+    if (options.maxCacheAgeHours > 0 &&
+        (config.checksLinksTo(false) || (options.rememberInternal && config.checksLinksTo(true)))) {
         remembered.emplace(config.infoStoreDir + u'/' +
                                (config.project.ProjectName.isEmpty() ? u"project"_s : config.project.ProjectName) +
                                u".link-results",
                            qint64(options.maxCacheAgeHours) * 3600, QDateTime::currentSecsSinceEpoch());
         if (const std::optional<QString> note = remembered->load())
             log.line(*note);
-        crawler.setResultCache(&*remembered);
+        crawler.setResultCache(&*remembered, options.rememberInternal);
     }
     if (resumeFrom) {
         if (const std::optional<QString> problem = crawler.resumeFrom(resumeFrom->crawl))
@@ -385,7 +386,8 @@ ExitStatus Run::execute()
     if (remembered && outcome != Crawler::Outcome::StartFailed) {
         if (crawler.linksRemembered() > 0)
             log.line(QString::number(crawler.linksRemembered()) +
-                     u" external links were answered from memory: good answers of the last "_s +
+                     (options.rememberInternal ? u" links"_s : u" external links"_s) +
+                     u" were answered from memory: good answers of the last "_s +
                      QString::number(options.maxCacheAgeHours) + u" hours");
         if (const IoStatus kept = remembered->save())
             log.line(u"The link results could not be remembered for the next run: "_s + kept->describe());

@@ -202,7 +202,7 @@ UrlId Crawler::admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 red
     if (record.internal && followed) {
         record.wantsPage = true;
         enqueue(id);
-    } else if (m_config.checksLinksTo(record.internal) && !(!record.internal && takeRemembered(id))) {
+    } else if (m_config.checksLinksTo(record.internal) && !takeRemembered(id)) {
         enqueue(id);
     }
     return id;
@@ -210,9 +210,9 @@ UrlId Crawler::admitEncoded(const QByteArray& encoded, LinkKind kind, quint8 red
 
 bool Crawler::takeRemembered(UrlId id)
 {
-    if (!m_resultCache)
-        return false;
     UrlRecord& record = m_urls[id];
+    if (!m_resultCache || (record.internal && !m_rememberInternal))
+        return false;
     const std::optional<LinkResultCache::Answer> answer = m_resultCache->fresh(record.url);
     if (!answer)
         return false;
@@ -439,7 +439,7 @@ void Crawler::finish(UrlId id, LinkCategory category, const QString& detail)
     setVerdict(record, category);
     record.detail = detail;
     // Only a direct good answer is remembered for later runs; anything else is asked again then.
-    if (m_resultCache && !record.internal) {
+    if (m_resultCache && (!record.internal || m_rememberInternal)) {
         if (category == LinkCategory::Ok && record.redirectTo == NoUrl)
             m_resultCache->remember(record.url, record.status);
         else

@@ -76,9 +76,15 @@ public:
     // The access outlives the crawler.
     void setAccess(const SiteAccess* access) { m_access = access; }
     // The good answers of external links remembered from earlier runs: a fresh one is taken instead of
-    // a request, and what this run learns of external links goes back into it. It outlives the crawler.
-    void setResultCache(LinkResultCache* cache) { m_resultCache = cache; }
-    // External links whose answer came from the cache.
+    // a request, and what this run learns of external links goes back into it. With internal, the same
+    // goes for internal links that are only checked; a page the crawl reads is always fetched. The
+    // cache outlives the crawler.
+    void setResultCache(LinkResultCache* cache, bool internal = false)
+    {
+        m_resultCache = cache;
+        m_rememberInternal = internal;
+    }
+    // Links whose answer came from the cache.
     qint64 linksRemembered() const { return m_remembered; }
     // Reported as the crawl goes, whenever the listener finds a report due.
     void setProgressListener(ProgressListener listener) { m_progressListener = std::move(listener); }
@@ -124,7 +130,8 @@ private:
     static constexpr quint64 RobotsTag = quint64(1) << 32;
     using Clock = OriginQueue::Clock;
 
-    // Takes a remembered good answer for an external URL instead of asking; false when there is none.
+    // Takes a remembered good answer for a URL that is only checked instead of asking; false when there
+    // is none, or when the URL is internal and internal links are not remembered.
     bool takeRemembered(UrlId id);
     // The request's access: the grant and the cookies for its URL, if any.
     void grantAccess(FetchRequest& request) const;
@@ -174,6 +181,7 @@ private:
     FetchLimits m_limits;
     const SiteAccess* m_access = nullptr;
     LinkResultCache* m_resultCache = nullptr;
+    bool m_rememberInternal = false;
     qint64 m_remembered = 0;
     CrawlLog& m_log;
     CrawlStores& m_stores;

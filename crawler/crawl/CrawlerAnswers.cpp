@@ -67,6 +67,10 @@ void Crawler::handle(FetchResult&& result)
 void Crawler::noteTransfer(UrlId id, const FetchResult& result)
 {
     UrlRecord& record = m_urls[id];
+    if (record.remembered) { // asked after all: linked as a page once its remembered answer was taken
+        record.remembered = false;
+        --m_remembered;
+    }
     record.responseMs = quint32(qBound<qint64>(0, result.elapsedUs / 1000, std::numeric_limits<quint32>::max()));
     record.bodyBytes =
         result.bodyBytes < 0 ? UnknownBodySize : quint32(qMin<qint64>(result.bodyBytes, LargestBodySize));

@@ -229,7 +229,7 @@ std::optional<QString> Crawler::resumeFrom(const QByteArray& state)
     if (m_resultCache) {
         for (UrlId id = 0; id < m_urls.size(); ++id) {
             const UrlRecord& r = m_urls[id];
-            if (r.internal || !r.fetched || r.remembered)
+            if ((r.internal && !m_rememberInternal) || !r.fetched || r.remembered)
                 continue;
             if (r.category == LinkCategory::Ok && r.redirectTo == NoUrl)
                 m_resultCache->remember(r.url, r.status);

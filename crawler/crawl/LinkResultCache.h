@@ -8,12 +8,12 @@
 
 #include <optional>
 
-// The good answers of external links, remembered between a project's runs in its information store,
-// so that a project checked every week does not ask the same thousands of servers the same question
-// every time. Only a direct 2xx answer is kept; a link that failed, was refused or redirected is
-// forgotten and always asked again, so a fixed link shows as fixed at once and an outage is never
-// hidden. An answer older than the maximum age is asked again. A URL with a user name and password in
-// it is never written down.
+// The good answers of external links (and, when the project asks, of internal links that are only
+// checked), remembered between a project's runs in its information store, so that a project checked
+// every week does not ask the same thousands of servers the same question every time. Only a direct 2xx answer is kept;
+// a link that failed, was refused or redirected is forgotten and always asked again, so a fixed link shows as fixed at
+// once and an outage is never hidden. An answer older than the maximum age is asked again. A URL with a user name and
+// password in it is never written down.
 //
 // The file: a first line "KSW link results 1", then a line "<checked at, seconds since 1970>\t<HTTP
 // status>\t<URL>" for each answer. It is written whole and atomically; one that cannot be read is set

@@ -46,6 +46,10 @@ const std::array<CrawlSettingRow, CrawlSettingCount>& crawlSettingRows()
          24 * 365, 24,
          u"hours a good answer of an external link is remembered and taken by later runs instead of asking "
          u"again; failures are always asked again; 0 remembers nothing"_s},
+        {S::RememberInternal, Group::Checks, u"remember-internal"_s, u"Remember good internal &links too"_s, {},
+         true, 0, 1, 0,
+         u"remember the good answers of internal links that are only checked (images, scripts, style sheets, "
+         u"files) as well; pages the crawl reads are always fetched"_s},
     }};
     // clang-format on
     return rows;

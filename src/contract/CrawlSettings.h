@@ -32,8 +32,9 @@ enum class CrawlSetting
     MaxRetryAfter,
     FragmentCheck,
     MaxCacheAge,
+    RememberInternal,
 };
-constexpr int CrawlSettingCount = int(CrawlSetting::MaxCacheAge) + 1;
+constexpr int CrawlSettingCount = int(CrawlSetting::RememberInternal) + 1;
 
 // How the crawl settings dialog groups them.
 enum class CrawlSettingGroup

@@ -19,6 +19,7 @@ class TestKswRemember : public QObject
 private Q_SLOTS:
     void goodExternalAnswersAreTakenFromMemory();
     void cacheKeepsGoodAnswersWithinTheirAge();
+    void internalLinksAreRememberedOnRequest();
 };
 
 void TestKswRemember::goodExternalAnswersAreTakenFromMemory()
@@ -125,6 +126,43 @@ void TestKswRemember::cacheKeepsGoodAnswersWithinTheirAge()
         QVERIFY(!again.load());
         QCOMPARE(again.size(), LinkResultCache::MaxEntries);
     }
+}
+
+// Internal links that are only checked are remembered when the project asks; the pages the crawl reads
+// never are, and a resource taken from memory is still fetched once a link wants it as a page.
+void TestKswRemember::internalLinksAreRememberedOnRequest()
+{
+    SiteServer site;
+    QVERIFY(site.listen());
+    site.page("/", "<title>Home</title><img src=\"/logo.png\"><a href=\"/inside\">inside</a>");
+    SiteResponse logo;
+    logo.body = "png";
+    logo.header("Content-Type", "image/png");
+    site.route("/logo.png", logo);
+    site.page("/inside", "<title>Inside</title>");
+    EngineHarness harness;
+    harness.settings.StartURL = site.url(u"/"_s);
+    harness.writeProject();
+    const QStringList remember = {u"--remember-internal=yes"_s};
+
+    QCOMPARE(harness.run(remember).exitCode, 0);
+    QCOMPARE(site.count("/logo.png"), 1);
+    QCOMPARE(harness.run(remember).exitCode, 0);
+    QCOMPARE(site.count("/logo.png"), 1); // from memory
+    QCOMPARE(site.count("/inside"), 2);   // a page is always read
+    QVERIFY2(harness.logText().contains(u"1 links were answered from memory"_s), qPrintable(harness.logText()));
+    QCOMPARE(harness.linkRow(site.url(u"/logo.png"_s)).value(3), u"ok"_s);
+
+    // Linked as a page now, the remembered image is fetched after all.
+    site.page("/inside", "<title>Inside</title><a href=\"/logo.png\">the logo</a>");
+    QCOMPARE(harness.run(remember).exitCode, 0);
+    QCOMPARE(site.count("/logo.png"), 2);
+    QVERIFY(!harness.report(u"links.json"_s).contains(u"\"responseMs\":null"_s));
+
+    // Off by default: internal links are asked every run.
+    site.page("/inside", "<title>Inside</title>");
+    QCOMPARE(harness.run().exitCode, 0);
+    QCOMPARE(site.count("/logo.png"), 3);
 }
 
 QTEST_GUILESS_MAIN(TestKswRemember)

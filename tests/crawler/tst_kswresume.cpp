@@ -25,7 +25,8 @@ constexpr int Pages = 40;
 // again at the end, and another host that answers 429 with a Retry-After first.
 void serve(SiteServer& site, SiteServer& other)
 {
-    SiteResponse robots = SiteResponse::html("User-agent: *\nDisallow: /private/\n");
+    SiteResponse robots;
+    robots.body = "User-agent: *\nDisallow: /private/\n";
     robots.delayMs = 250;
     robots.header("Content-Type", "text/plain");
     site.route("/robots.txt", robots);
