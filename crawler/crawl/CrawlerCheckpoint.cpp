@@ -133,7 +133,7 @@ std::optional<QString> Crawler::resumeFrom(const QByteArray& state)
     in >> magic >> version;
     if (magic != StateMagic || version != StateVersion)
         return u"it was written by another version of the engine"_s;
-    const auto damaged = [](const QString& what) { return u"its "_s + what + u" do not hold together"; };
+    const auto damaged = [](const QString& what) -> QString { return u"its "_s + what + u" do not hold together"; };
 
     quint32 start = 0;
     quint32 chainEnd = 0;
@@ -141,9 +141,7 @@ std::optional<QString> Crawler::resumeFrom(const QByteArray& state)
     in >> start >> chainEnd >> hosts;
     std::vector<QString> hostKeys;
     for (quint32 i = 0; i < hosts && in.status() == QDataStream::Ok; ++i)
-        hostKeys.push_back(QString());
-    for (QString& host : hostKeys)
-        in >> host;
+        in >> hostKeys.emplace_back();
     m_scope.setHostKeys(std::move(hostKeys));
     in >> m_pagesCrawled >> m_requests >> m_verdicts >> m_broken >> m_remembered;
 
