@@ -39,13 +39,11 @@ std::optional<Checkpoint> RunCheckpoints::checkpointToResume(const QString& proj
         *refusal = check.reason;
         return std::nullopt;
     }
+    // checkResume found the heading's settings those of this run (m_fingerprint), and the engine's lock
+    // keeps the file as it was while it is read whole.
     IoResult<Checkpoint> read = readCheckpoint(m_path);
     if (!read.ok()) {
         *refusal = read.error().describe();
-        return std::nullopt;
-    }
-    if (read.value().settings != m_fingerprint) {
-        *refusal = u"the checkpoint was taken under other settings"_s;
         return std::nullopt;
     }
     return std::move(read.value());

@@ -438,14 +438,19 @@ void Crawler::finish(UrlId id, LinkCategory category, const QString& detail)
     UrlRecord& record = m_urls[id];
     setVerdict(record, category);
     record.detail = detail;
-    // Only a direct good answer is remembered for later runs; anything else is asked again then.
-    if (m_resultCache && (!record.internal || m_rememberInternal)) {
-        if (category == LinkCategory::Ok && record.redirectTo == NoUrl)
-            m_resultCache->remember(record.url, record.status);
-        else
-            m_resultCache->forget(record.url);
-    }
+    keepInMemory(record);
     logUrl(id, {});
+}
+
+void Crawler::keepInMemory(const UrlRecord& record)
+{
+    // Only a direct good answer is remembered for later runs; anything else is asked again then.
+    if (!m_resultCache || (record.internal && !m_rememberInternal))
+        return;
+    if (record.category == LinkCategory::Ok && record.redirectTo == NoUrl)
+        m_resultCache->remember(record.url, record.status);
+    else
+        m_resultCache->forget(record.url);
 }
 
 void Crawler::setVerdict(UrlRecord& record, LinkCategory category)

@@ -171,6 +171,8 @@ private:
     void handlePage(UrlId id, FetchResult&& result);
     void handleParsed(ParseResult&& parsed);
     void finish(UrlId id, LinkCategory category, const QString& detail);
+    // Puts what the crawl learnt of a URL with a verdict into the memory of results, when it keeps such URLs.
+    void keepInMemory(const UrlRecord& record);
     // Gives the URL its verdict and keeps the progress counts.
     void setVerdict(UrlRecord& record, LinkCategory category);
     void reportProgress();

@@ -222,18 +222,11 @@ std::optional<QString> Crawler::resumeFrom(const QByteArray& state)
                 enqueue(id);
         }
     }
-    // What the crawl learnt of external links before the checkpoint goes back into the memory of
+    // What the crawl learnt of the links it remembers before the checkpoint goes back into the memory of
     // results, which was last saved before it.
-    if (m_resultCache) {
-        for (UrlId id = 0; id < m_urls.size(); ++id) {
-            const UrlRecord& r = m_urls[id];
-            if ((r.internal && !m_rememberInternal) || !r.fetched || r.remembered)
-                continue;
-            if (r.category == LinkCategory::Ok && r.redirectTo == NoUrl)
-                m_resultCache->remember(r.url, r.status);
-            else
-                m_resultCache->forget(r.url);
-        }
+    for (UrlId id = 0; id < m_urls.size(); ++id) {
+        if (m_urls[id].fetched && !m_urls[id].remembered)
+            keepInMemory(m_urls[id]);
     }
     m_resumed = true;
     return std::nullopt;

@@ -15,13 +15,18 @@ IoStatus StoreFile::open(const QString& folder, const QString& pattern)
     auto file = std::make_unique<QTemporaryFile>(folder + u'/' + pattern);
     if (!file->open())
         return IoError{file->fileName(), file->errorString()};
+    take(std::move(file), {});
+    return std::nullopt;
+}
+
+void StoreFile::take(std::unique_ptr<QFile> file, StoreMark at)
+{
     m_file = std::move(file);
     m_pending.clear();
     m_pendingCount = 0;
-    m_written = 0;
+    m_written = at.bytes;
     m_failure.reset();
-    m_count = 0;
-    return std::nullopt;
+    m_count = at.count;
 }
 
 IoStatus StoreFile::openAt(const QString& path, StoreMark from)
@@ -36,12 +41,7 @@ IoStatus StoreFile::openAt(const QString& path, StoreMark from)
                                  QString::number(from.bytes) + u" the checkpoint counts"};
     if (!file->resize(from.bytes) || !file->seek(from.bytes))
         return IoError{path, file->errorString()};
-    m_file = std::move(file);
-    m_pending.clear();
-    m_pendingCount = 0;
-    m_written = from.bytes;
-    m_failure.reset();
-    m_count = from.count;
+    take(std::move(file), from);
     return std::nullopt;
 }
 

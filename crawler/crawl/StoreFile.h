@@ -58,6 +58,8 @@ public:
     IoError unreadable(const QString& reason) const;
 
 private:
+    // Appends from now on to file, which holds what at says.
+    void take(std::unique_ptr<QFile> file, StoreMark at);
     void writePending();
 
     QString m_what;
