@@ -84,6 +84,13 @@ const QList<TextOption>& textOptions()
                      ? int(ms)
                      : -1;
          }},
+        {u"--render-pages"_s, u"<n>"_s,
+         u"pages the browser renders at once when render-javascript is not never, from 1 to 8 (default 2)"_s,
+         [](EngineOptions& o, const QString& v) {
+             bool ok = false;
+             const int pages = v.toInt(&ok);
+             o.renderPagesAtOnce = ok && pages >= 1 && pages <= 8 ? pages : -1;
+         }},
     };
     return options;
 }
@@ -178,6 +185,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return fail(u"no project file given: use --c=<project>.ini"_s);
     if (result.options.checkpointIntervalMs < 0)
         return fail(u"--checkpoint-every takes a number of seconds from 0.05 to 10"_s);
+    if (result.options.renderPagesAtOnce < 0)
+        return fail(u"--render-pages takes a whole number from 1 to 8"_s);
     applyCrawlSettings(result.options.givenSettings, result.options);
     result.action = CommandLine::Action::Crawl;
     return result;
@@ -198,6 +207,7 @@ void applyCrawlSettings(const EngineContract::CrawlSettings& settings, EngineOpt
     options.checkFragments = value(CrawlSetting::FragmentCheck) != 0;
     options.maxCacheAgeHours = int(value(CrawlSetting::MaxCacheAge));
     options.rememberInternal = value(CrawlSetting::RememberInternal) != 0;
+    options.renderJavaScript = EngineContract::RenderJavaScript(value(CrawlSetting::RenderJavaScript));
 }
 
 QString engineHelpText(const QString& programName)
@@ -205,7 +215,9 @@ QString engineHelpText(const QString& programName)
     QString options =
         helpLine(EngineContract::configOptionPrefix() + u"<file>", u"the project file to crawl (required)"_s);
     for (const CrawlSettingRow& row : EngineContract::crawlSettingRows()) {
-        const QString valueName = row.yesNo ? u"yes|no"_s : u'<' + (row.unit.isEmpty() ? u"n"_s : row.unit) + u'>';
+        const QString valueName = row.yesNo              ? u"yes|no"_s
+                                  : !row.choices.isEmpty() ? row.choices.join(u'|')
+                                                           : QString(u'<' + (row.unit.isEmpty() ? u"n"_s : row.unit) + u'>');
         options += helpLine(u"--"_s + row.key + u'=' + valueName,
                             row.meaning + u" (default " + row.valueText(row.defaultValue) + u')');
     }

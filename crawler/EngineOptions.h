@@ -37,6 +37,9 @@ struct EngineOptions
     bool checkFragments = true;    // a link's #fragment is checked against the ids and anchor names of the page
     int maxCacheAgeHours = 24;     // how long a good external answer is reused by later runs; 0 for never
     bool rememberInternal = false; // internal links that are only checked are remembered as well
+    // Which pages are read again once a browser has run their scripts.
+    EngineContract::RenderJavaScript renderJavaScript = EngineContract::RenderJavaScript::Never;
+    int renderPagesAtOnce = 2; // pages the browser renders at once; -1 when --render-pages was not understood
     bool quiet = false;            // log lines are not echoed on standard output
     QString junitFile;             // where to write the checked links as JUnit XML, relative to the working folder
     QString caCertificateFile; // the certificate authorities to check HTTPS servers against; the system's when empty

@@ -1,5 +1,6 @@
 #include "EngineRun.h"
 #include "RunCheckpoints.h"
+#include "RunRendering.h"
 
 #include "crawl/Crawler.h"
 #include "crawl/CrawlLog.h"
@@ -273,6 +274,8 @@ ExitStatus Run::execute()
     SiteAccess access(QUrl(config.project.StartURL));
     if (const std::optional<QString> problem = readAccess(access))
         return fail(ExitStatus::UsageError, *problem);
+    if (const std::optional<QString> problem = renderingProblem(options))
+        return fail(ExitStatus::ProjectError, *problem);
     FetchLimits limits = options.limits;
     if (!options.caCertificateFile.isEmpty()) {
         const IoResult<QByteArray> authorities = readWholeFile(options.caCertificateFile);
@@ -327,6 +330,7 @@ ExitStatus Run::execute()
     const CurlGlobal curl;
     Crawler crawler(config, limits, log, stores, options.checkFragments);
     crawler.setAccess(&access);
+    setUpRendering(crawler, options);
     // Good answers of external links from earlier runs, and what this run learns of them for later ones.
     std::optional<LinkResultCache> remembered;
     if (options.maxCacheAgeHours > 0 &&
@@ -379,6 +383,7 @@ ExitStatus Run::execute()
                                  }});
     log.line(u"Crawl started"_s);
     const Crawler::Outcome outcome = crawler.run();
+    logRendering(log, crawler, options);
     if (crawler.checkpointsTaken() > 0)
         log.line(u"Checkpoints: "_s + QString::number(crawler.checkpointsTaken()) + u" taken, " +
                  QString::number(double(crawler.checkpointNs()) / 1e9, 'f', 3) + u" s in all, the last of " +

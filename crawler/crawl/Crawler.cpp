@@ -3,6 +3,7 @@
 #include "crawl/CrawlLog.h"
 #include "crawl/CrawlStores.h"
 #include "crawl/StopSignals.h"
+#include "render/Renderer.h"
 #include "web/ShownUrl.h"
 
 #include <QDateTime>
@@ -38,6 +39,13 @@ Crawler::~Crawler() = default;
 
 Crawler::Outcome Crawler::run()
 {
+    const Outcome outcome = crawl();
+    endRendering();
+    return outcome;
+}
+
+Crawler::Outcome Crawler::crawl()
+{
     const auto start = normaliseUrl(QUrl(m_config.project.StartURL), m_rules);
     if (!start) {
         m_startFailure = u"the start URL is not an http or https address"_s;
@@ -55,17 +63,23 @@ Crawler::Outcome Crawler::run()
         if (StopSignals::requested())
             return interrupted();
         dispatch();
-        if (m_fetcher.activeCount() == 0 && m_queued == 0 && m_parser.pending() == 0) {
+        if (m_fetcher.activeCount() == 0 && m_queued == 0 && m_parser.pending() == 0 && m_awaitingRender.isEmpty()) {
             if (!startRechecks())
                 break;
             continue; // dispatch them at once
         }
         if (m_checkpoints.save && msUntilCheckpoint() == 0)
             takeCheckpoint();
-        m_fetcher.poll(pollTimeoutMs(), {StopSignals::wakeDescriptor(), m_parser.wakeDescriptor()},
-                       [this](FetchResult&& result) { handle(std::move(result)); });
+        std::vector<int> wakeFds{StopSignals::wakeDescriptor(), m_parser.wakeDescriptor()};
+        if (m_renderer && m_renderer->wakeDescriptor() >= 0)
+            wakeFds.push_back(m_renderer->wakeDescriptor());
+        m_fetcher.poll(pollTimeoutMs(), wakeFds, [this](FetchResult&& result) { handle(std::move(result)); });
         for (ParseResult& parsed : m_parser.takeResults())
             handleParsed(std::move(parsed));
+        if (m_renderer) {
+            for (RenderResult& rendered : m_renderer->service())
+                handleRendered(std::move(rendered));
+        }
         logProgress(false);
         if (m_progressListener.isDue && m_progressListener.isDue())
             reportProgress();
@@ -105,41 +119,9 @@ Crawler::Outcome Crawler::interrupted()
 {
     logProgress(true);
     takeCheckpoint();
+    recordAwaitingPages(u"the crawl was stopped first"_s); // after the checkpoint, which asks for them again
     m_stores.flush();
     return writeFailed() ? Outcome::WriteFailed : Outcome::Interrupted;
-}
-
-void Crawler::takeCheckpoint()
-{
-    if (!m_checkpoints.save)
-        return;
-    if (m_urlsWithPassword > 0) {
-        // The checkpoint is a plain file, no place for a secret; the last one before such a URL stands.
-        if (!m_checkpointsHeld) {
-            m_checkpointsHeld = true;
-            m_log.line(u"No more checkpoints are written: a URL of this crawl holds a password, which is never "
-                       u"written to a file. A run broken off from now on goes on from an earlier checkpoint, if "
-                       u"any, or starts afresh."_s);
-        }
-        m_sinceCheckpoint.restart();
-        return;
-    }
-    QElapsedTimer took;
-    took.start();
-    m_stores.syncToDisk();
-    if (writeFailed())
-        return; // what the stores hold no longer matches the table
-    m_checkpoints.save(checkpointState());
-    ++m_checkpointsTaken;
-    m_checkpointNs += took.nsecsElapsed();
-    m_sinceCheckpoint.restart();
-}
-
-int Crawler::msUntilCheckpoint() const
-{
-    if (!m_checkpoints.save)
-        return std::numeric_limits<int>::max();
-    return int(qMax<qint64>(0, m_checkpoints.intervalMs - m_sinceCheckpoint.elapsed()));
 }
 
 bool Crawler::writeFailed() const
@@ -296,8 +278,8 @@ int Crawler::originIndexOf(UrlId id)
 void Crawler::dispatch()
 {
     m_nextReady = Clock::time_point::max();
-    if (m_parser.pending() >= MaxPagesAwaitingParse)
-        return; // let the parsers catch up before more bodies arrive
+    if (m_parser.pending() >= MaxPagesAwaitingParse || renderingBacklogged())
+        return; // let the parsers or the browser catch up before more bodies arrive
     const Clock::time_point now = Clock::now();
     for (size_t i = 0; i < m_pendingOrigins.size();) {
         const int index = m_pendingOrigins[i];
@@ -395,6 +377,8 @@ int Crawler::pollTimeoutMs() const
     // At most a second, and no later than the next progress report or checkpoint is due.
     int longest = m_progressListener.msUntilDue ? qBound(0, m_progressListener.msUntilDue(), 1000) : 1000;
     longest = qMin(longest, msUntilCheckpoint());
+    if (m_renderer)
+        longest = qMin(longest, m_renderer->msUntilDue());
     if (m_nextReady == Clock::time_point::max())
         return longest;
     // Rounded up, so that the wait does not end just before the host is ready.

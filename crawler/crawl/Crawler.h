@@ -5,11 +5,13 @@
 #include "crawl/OriginQueue.h"
 #include "crawl/PageParser.h"
 #include "crawl/UrlTable.h"
+#include "render/RenderTypes.h"
 #include "web/CrawlUrl.h"
 #include "web/Fetcher.h"
 #include "web/HtmlPage.h"
 #include "web/RobotsTxt.h"
 
+#include "contract/CrawlSettings.h"
 #include "platform/EcmaRegex.h"
 #include "platform/IoError.h"
 
@@ -18,12 +20,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class CrawlLog;
 class CrawlStores;
 class QDataStream;
+class Renderer;
 
 // The crawl: from the start URL, every page in scope is fetched and parsed and the links found on it
 // are followed (internal pages) or checked (everything else), each distinct URL once. Requests for
@@ -86,6 +90,19 @@ public:
     }
     // Links whose answer came from the cache.
     qint64 linksRemembered() const { return m_remembered; }
+    // Pages read once more as a browser leaves them after their scripts have run (render/Renderer): every
+    // page the crawl reads, or only those that look built by script (PageShape::looksBuiltByScript).
+    // The links found only then are followed and recorded as found after rendering; a page that could
+    // not be rendered keeps the links of the page as sent, and the log says why.
+    void setRendering(EngineContract::RenderJavaScript mode, const RenderSettings& settings);
+    struct RenderCounts
+    {
+        qint64 rendered = 0;
+        qint64 notRendered = 0;
+        qint64 linksFound = 0; // links found only after rendering
+        qint64 browserPeakBytes = 0;
+    };
+    RenderCounts renderCounts() const;
     // Reported as the crawl goes, whenever the listener finds a report due.
     void setProgressListener(ProgressListener listener) { m_progressListener = std::move(listener); }
 
@@ -146,6 +163,7 @@ private:
     bool keepCopy(UrlId id, const FetchResult& result);
     bool ignored(const QByteArray& url);
     bool writeFailed() const;
+    Outcome crawl();
     // Leaves the crawl on a stop signal, with what was answered flushed to the stores.
     Outcome interrupted();
     void takeCheckpoint();
@@ -170,6 +188,20 @@ private:
     void handleRedirect(UrlId id, const QByteArray& location);
     void handlePage(UrlId id, FetchResult&& result);
     void handleParsed(ParseResult&& parsed);
+    // What a parsed page adds to the crawl: its record, words, anchors and links. With rendered, the
+    // links found only in the page as rendered are added, marked so.
+    void recordPage(ParseResult&& parsed, const ParseResult* rendered);
+    bool wantsRendering(const ParseResult& parsed) const;
+    // Admits a page's links at once, for the crawl to go on while the page is rendered.
+    void admitLinks(const ParseResult& parsed);
+    void handleRendered(RenderResult&& result);
+    // Records the pages still waiting for the browser as they were sent, the log saying why.
+    void recordAwaitingPages(const QString& why);
+    // Ends the browser, once the crawl is over.
+    void endRendering();
+    // Whether so many pages wait for the browser that no more are fetched for now.
+    bool renderingBacklogged() const;
+    BrowserRequestVerdict browserRequestVerdict(const QByteArray& url, const QString& resourceType);
     void finish(UrlId id, LinkCategory category, const QString& detail);
     // Puts what the crawl learnt of a URL with a verdict into the memory of results, when it keeps such URLs.
     void keepInMemory(const UrlRecord& record);
@@ -224,4 +256,9 @@ private:
     mutable qsizetype m_lastStateBytes = 0; // the size of the last checkpoint's state
     qint64 m_urlsWithPassword = 0;
     bool m_checkpointsHeld = false; // the log has said why no checkpoint is written
+
+    EngineContract::RenderJavaScript m_renderMode = EngineContract::RenderJavaScript::Never;
+    std::unique_ptr<Renderer> m_renderer;
+    QHash<UrlId, ParseResult> m_awaitingRender; // pages parsed as sent, waiting for their rendering
+    RenderCounts m_renderCounts;
 };

@@ -3,6 +3,7 @@
 
 #include "crawl/CrawlLog.h"
 #include "crawl/CrawlStores.h"
+#include "render/Renderer.h"
 #include "web/BlockedAnswer.h"
 #include "web/MediaType.h"
 #include "web/PageAnchors.h"
@@ -286,13 +287,32 @@ void Crawler::handlePage(UrlId id, FetchResult&& result)
 
 void Crawler::handleParsed(ParseResult&& parsed)
 {
+    if (parsed.rendered) {
+        auto waiting = m_awaitingRender.find(parsed.id);
+        if (waiting == m_awaitingRender.end())
+            return;
+        ParseResult asSent = std::move(*waiting);
+        m_awaitingRender.erase(waiting);
+        recordPage(std::move(asSent), &parsed);
+    } else if (wantsRendering(parsed)) {
+        admitLinks(parsed);
+        const UrlId id = parsed.id;
+        m_awaitingRender.insert(id, std::move(parsed));
+        m_renderer->render(id, m_urls[id].url);
+    } else {
+        recordPage(std::move(parsed), nullptr);
+    }
+}
+
+void Crawler::recordPage(ParseResult&& parsed, const ParseResult* rendered)
+{
     const UrlId id = parsed.id;
     {
         UrlRecord& record = m_urls[id];
         record.inProgress = false;
         record.isPage = true;
         record.detail.clear(); // a page that failed before and was asked again has answered well now
-        record.title = parsed.title;
+        record.title = parsed.title.isEmpty() && rendered ? rendered->title : parsed.title;
         record.noindex = parsed.robots.noindex;
         if (parsed.saved)
             record.copy = CopyType::Page;
@@ -304,6 +324,8 @@ void Crawler::handleParsed(ParseResult&& parsed)
     if (m_checkFragments) {
         using Cut = FragmentChecks::Cut;
         const Cut cut = parsed.anchorsCut ? Cut::PageAnchors : m_urls[id].truncated ? Cut::PageBody : Cut::None;
+        if (rendered) // ids a script gave are there for a link's fragment too
+            parsed.anchors.insert(parsed.anchors.end(), rendered->anchors.cbegin(), rendered->anchors.cend());
         m_stores.fragments.addAnchors(id, std::move(parsed.anchors), cut);
     }
     ++m_pagesCrawled;
@@ -337,7 +359,37 @@ void Crawler::handleParsed(ParseResult&& parsed)
             m_stores.fragmentLinks.add(id, to, parsed.links[fragment.link].kind, fragment.element,
                                        parsed.linkTextOf(fragment), parsed.fragmentAsWritten(fragment));
         }
+        qsizetype foundAfterRendering = 0;
+        if (rendered && !rendered->robots.nofollow) {
+            const qsizetype sent = targets.size();
+            const QSet<UrlId> sentTargets(targets.cbegin(), targets.cend());
+            for (const ParsedLink& link : rendered->links) {
+                const UrlId to = link.tooLongCharacters > 0 ? admitTooLong(link.url, link.tooLongCharacters)
+                                                            : admitEncoded(link.url, link.kind, 0);
+                targets.push_back(to);
+                if (link.embedded && m_stores.stagesCopies() && link.tooLongCharacters == 0)
+                    wantCopy(to);
+                if (!seen.contains(to)) {
+                    seen.insert(to);
+                    m_stores.links.add({id, to, link.kind, link.element, link.text.toUtf8(), {}, true});
+                    ++foundAfterRendering;
+                }
+            }
+            // The fragments of links found only after rendering; those of the page as sent are in already.
+            for (const ParsedFragment& fragment : rendered->fragments) {
+                const UrlId to = targets[size_t(sent) + fragment.link];
+                if (sentTargets.contains(to))
+                    continue;
+                m_stores.fragments.addLink(to, fragment.hash);
+                m_stores.fragmentLinks.add(id, to, rendered->links[fragment.link].kind, fragment.element,
+                                           rendered->linkTextOf(fragment), rendered->fragmentAsWritten(fragment),
+                                           true);
+            }
+            m_renderCounts.linksFound += foundAfterRendering;
+        }
         note += u", "_s + QString::number(seen.size()) + u" links";
+        if (rendered)
+            note += u" ("_s + QString::number(foundAfterRendering) + u" found after rendering)";
         if (parsed.fragmentsPastBound > 0) {
             m_stores.fragments.addLinksPastPageBound(parsed.fragmentsPastBound);
             note += u", "_s + QString::number(parsed.fragmentsPastBound) +

@@ -1,6 +1,7 @@
 // The crawler's state in a checkpoint, and a crawl taken up from one.
 #include "crawl/Crawler.h"
 
+#include "crawl/CrawlLog.h"
 #include "crawl/CrawlStores.h"
 
 #include <QDataStream>
@@ -230,4 +231,37 @@ std::optional<QString> Crawler::resumeFrom(const QByteArray& state)
     }
     m_resumed = true;
     return std::nullopt;
+}
+
+void Crawler::takeCheckpoint()
+{
+    if (!m_checkpoints.save)
+        return;
+    if (m_urlsWithPassword > 0) {
+        // The checkpoint is a plain file, no place for a secret; the last one before such a URL stands.
+        if (!m_checkpointsHeld) {
+            m_checkpointsHeld = true;
+            m_log.line(u"No more checkpoints are written: a URL of this crawl holds a password, which is never "
+                       u"written to a file. A run broken off from now on goes on from an earlier checkpoint, if "
+                       u"any, or starts afresh."_s);
+        }
+        m_sinceCheckpoint.restart();
+        return;
+    }
+    QElapsedTimer took;
+    took.start();
+    m_stores.syncToDisk();
+    if (writeFailed())
+        return; // what the stores hold no longer matches the table
+    m_checkpoints.save(checkpointState());
+    ++m_checkpointsTaken;
+    m_checkpointNs += took.nsecsElapsed();
+    m_sinceCheckpoint.restart();
+}
+
+int Crawler::msUntilCheckpoint() const
+{
+    if (!m_checkpoints.save)
+        return std::numeric_limits<int>::max();
+    return int(qMax<qint64>(0, m_checkpoints.intervalMs - m_sinceCheckpoint.elapsed()));
 }

@@ -9,15 +9,16 @@ IoStatus LinkStore::open(const QString& folder, const QString& name)
     return m_file.open(folder, name + u"-XXXXXX.tmp"_s);
 }
 
-// A record: source and target (4 bytes each, native order), kind and element (1 byte each), text
-// length and fragment length (2 bytes each), then the text and the fragment.
+// A record: source and target (4 bytes each, native order), kind and element (1 byte each; the kind's
+// top bit set for a link found only after rendering), text length and fragment length (2 bytes each),
+// then the text and the fragment.
 void LinkStore::add(UrlId source, UrlId target, LinkKind kind, HtmlElement element, QByteArrayView text,
-                    QByteArrayView fragment)
+                    QByteArrayView fragment, bool rendered)
 {
     if (m_file.failure())
         return;
     const quint32 ids[2] = {source, target};
-    const char kinds[2] = {char(kind), char(element)};
+    const char kinds[2] = {char(quint8(kind) | (rendered ? RenderedBit : 0)), char(element)};
     const quint16 lengths[2] = {quint16(qMin<qsizetype>(text.size(), 0xffff)),
                                 quint16(qMin<qsizetype>(fragment.size(), 0xffff))};
     constexpr qsizetype Head = RecordHead;
@@ -103,7 +104,8 @@ const LinkOccurrence* LinkStore::Reader::next()
     m_at += RecordHead + lengths[0] + lengths[1];
     link.source = ids[0];
     link.target = ids[1];
-    link.kind = static_cast<LinkKind>(kinds[0]);
+    link.kind = static_cast<LinkKind>(kinds[0] & ~RenderedBit);
+    link.rendered = (kinds[0] & RenderedBit) != 0;
     link.element = static_cast<HtmlElement>(kinds[1]);
     ++m_read;
     return &link;

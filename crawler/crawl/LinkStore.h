@@ -22,6 +22,7 @@ struct LinkOccurrence
     HtmlElement element = HtmlElement::Other; // that the link was read from
     QByteArray text;     // UTF-8, as the page reader keeps it: an anchor's text, an image's alt, a <link>'s rel
     QByteArray fragment; // as written after "#", when it names an anchor that is checked; else empty
+    bool rendered = false; // found only in the page as a browser rendered it, not in the page as sent
 };
 
 class LinkStore
@@ -39,11 +40,11 @@ public:
     void sync() { m_file.sync(); }
     void add(const LinkOccurrence& link)
     {
-        add(link.source, link.target, link.kind, link.element, link.text, link.fragment);
+        add(link.source, link.target, link.kind, link.element, link.text, link.fragment, link.rendered);
     }
     // The same from its parts; text and fragment are cut at 65,535 bytes.
     void add(UrlId source, UrlId target, LinkKind kind, HtmlElement element, QByteArrayView text,
-             QByteArrayView fragment);
+             QByteArrayView fragment, bool rendered = false);
     qint64 count() const { return m_file.count(); }
     // The store's file (it gets a name in its folder from now on); empty when the store is not open.
     QString fileName() const { return m_file.fileName(); }
@@ -87,6 +88,7 @@ public:
 
 private:
     static constexpr qsizetype RecordHead = 14; // see add()
+    static constexpr quint8 RenderedBit = 0x80;
 
     StoreFile m_file{QStringLiteral("links found")};
     QByteArray m_record; // reused for each record written

@@ -19,6 +19,8 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
     HtmlPage page = readHtmlPage(utf8, productToken, {job.wantWords, copied, job.checkFragments});
     ParseResult result;
     result.id = job.id;
+    result.rendered = job.rendered;
+    result.shape = page.shape;
     result.title = page.title;
     if (job.wantWords)
         result.words = pageWords(page.text);

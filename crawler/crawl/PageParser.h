@@ -32,6 +32,7 @@ struct ParseJob
     QString saveTo;              // when set, the page is written there as UTF-8 for the HTML Help report
     bool wantWords = false;      // gather the page's words for the site-search index
     bool checkFragments = false; // gather the page's anchors and its links' fragments
+    bool rendered = false;       // body is the document a browser made of the page once its scripts ran
 };
 
 // A link target of the page, its first link of a kind there.
@@ -63,6 +64,8 @@ struct ParsedFragment
 struct ParseResult
 {
     UrlId id = NoUrl;
+    bool rendered = false; // as the job
+    PageShape shape;
     QString title;
     RobotsDirectives robots;
     qsizetype linksOnPage = 0;             // as written, before resolving

@@ -3,7 +3,7 @@
 //
 //   {"project": ..., "startUrl": ..., "started": ..., "seconds": ...,
 //    "fragmentsNotChecked": [{"count", "what", "why"}, ...], "links": [
-//     {"source", "target", "status", "category", "detail", "text", "element",
+//     {"source", "target", "status", "category", "detail", "text", "element", "rendered",
 //      "responseMs", "contentType", "size", "redirects": [{"url", "status"}, ...]}, ...]}
 //
 // fragmentsNotChecked says, for each bound of the crawl that left some #fragments unchecked, how many
@@ -11,7 +11,8 @@
 //
 // status, responseMs, contentType and size are null when no answer gave them (responseMs too when the
 // good answer was remembered from an earlier run rather than asked for); a size of 4294967294
-// means that or more. redirects lists the hops after the target, each with its own answer's status
+// means that or more. rendered is true for a link found only once a browser had run the page's
+// scripts, not in the page as the server sent it. redirects lists the hops after the target, each with its own answer's status
 // (null for a hop that got none).
 #include "report/LinkRows.h"
 #include "report/ReportText.h"
@@ -95,6 +96,7 @@ void appendLinkObject(QByteArray& out, const LinkRow& row)
         appendText(out, linkLabel(occurrence.element, occurrence.text).text);
     out += ",\"element\":";
     appendUrl(out, elementName(occurrence.element));
+    out += occurrence.rendered ? ",\"rendered\":true" : ",\"rendered\":false";
     out += ",\"responseMs\":";
     appendNumber(out, target.responseMs, target.fetched && !target.remembered);
     out += ",\"contentType\":";

@@ -76,6 +76,7 @@ constexpr std::pair<std::string_view, HtmlAttribute> attributes[] = {
     {"src", A::Src},
     {"srcset", A::Srcset},
     {"style", A::Style},
+    {"type", A::Type},
     {"xlink:href", A::XlinkHref},
 };
 

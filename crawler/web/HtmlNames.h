@@ -84,6 +84,7 @@ enum class HtmlAttribute : quint8
     Src,
     Srcset,
     Style,
+    Type,
     XlinkHref,
 };
 constexpr int HtmlAttributeCount = int(HtmlAttribute::XlinkHref) + 1;

@@ -74,6 +74,13 @@ private:
     size_t m_count = 0;
 };
 
+// Whether a <script> of this type runs: no type, a JavaScript one or a module; not a data block.
+bool runsScript(const QString& type)
+{
+    const QString t = type.trimmed().toLower();
+    return t.isEmpty() || t == u"module" || t.contains(u"javascript") || t.contains(u"ecmascript");
+}
+
 class PageReader
 {
 public:
@@ -152,6 +159,11 @@ private:
         }
         if (showsText())
             addVisible(decoded(begin, end, false));
+        if (m_noscriptDepth == 0 && m_templateDepth == 0) {
+            qsizetype& shown = m_page.shape.textCharacters;
+            for (qsizetype i = begin; i < end && shown < PageShape::MaxShapeText; ++i)
+                shown += isHtmlSpace(m_data[i]) ? 0 : 1;
+        }
     }
 
     void onRawText(qsizetype begin, qsizetype end)
@@ -207,6 +219,10 @@ private:
             break;
         case HtmlElement::Template:
             ++m_templateDepth;
+            break;
+        case HtmlElement::Script:
+            if (runsScript(attributeText(tag, HtmlAttribute::Type)))
+                ++m_page.shape.scripts;
             break;
         case HtmlElement::Base:
             if (m_page.baseHref.isEmpty())
@@ -297,6 +313,8 @@ private:
             link.embedded = element == HtmlElement::Img;
             link.embedded = link.embedded || (element == HtmlElement::Link && isStyleSheet(rel));
             m_page.links.push_back(link);
+            if (element == HtmlElement::A || element == HtmlElement::Area)
+                ++m_page.shape.anchors;
             if (slot == 0)
                 m_seen.insert(slot, quint32(m_page.links.size()));
             m_seen.kinds(slot) |= kindBit;

@@ -26,6 +26,19 @@ struct PageLink
     bool hrefInPool = false;
 };
 
+// What a page shows before any script runs, to tell a page built by script from one written whole.
+struct PageShape
+{
+    int scripts = 0;                // <script> elements that run (not data blocks such as JSON)
+    int anchors = 0;                // distinct links of <a> and <area>
+    qsizetype textCharacters = 0;   // visible characters but blanks, outside <noscript>; counted up to MaxShapeText
+    static constexpr qsizetype MaxShapeText = 4096;
+
+    // Whether the page looks like the shell of an application whose content a script builds: it runs a
+    // script and, without it, shows fewer than 3 links and fewer than 200 characters of text.
+    bool looksBuiltByScript() const { return scripts > 0 && anchors < 3 && textCharacters < 200; }
+};
+
 struct HtmlPage
 {
     QString title;
@@ -36,6 +49,7 @@ struct HtmlPage
     std::vector<PageSpan> copySpans; // what a local copy changes; only when asked for
     std::vector<quint32> anchors;    // anchorHash of each id and <a name>, at most MaxPageAnchors; only when asked for
     bool anchorsCut = false;         // the page has more anchors than were kept
+    PageShape shape;
     QByteArray source;               // the page read (shared, not copied)
     QByteArray pool;                 // decoded link values and link texts
 

@@ -50,6 +50,10 @@ const std::array<CrawlSettingRow, CrawlSettingCount>& crawlSettingRows()
          true, 0, 1, 0,
          u"remember the good answers of internal links that are only checked (images, scripts, style sheets, "
          u"files) as well; pages the crawl reads are always fetched"_s},
+        {S::RenderJavaScript, Group::Checks, u"render-javascript"_s, u"Render &JavaScript"_s, {}, false, 0, 2, 0,
+         u"read a page's links after its scripts have run, in headless Chromium: never; auto, only pages that "
+         u"look built by script (scripts and next to no links or text); always, every page the crawl reads"_s,
+         {u"never"_s, u"auto"_s, u"always"_s}},
     }};
     // clang-format on
     return rows;
@@ -86,6 +90,8 @@ QString CrawlSettingRow::rangeText() const
 {
     if (yesNo)
         return u"takes yes or no"_s;
+    if (!choices.isEmpty())
+        return u"takes "_s + choices.mid(0, choices.size() - 1).join(u", "_s) + u" or " + choices.last();
     return u"takes a whole number from "_s + QString::number(minimum) + u" to " + QString::number(maximum) +
            (unit.isEmpty() ? QString() : u' ' + unit);
 }
@@ -99,6 +105,8 @@ QString CrawlSettingRow::valueText(qint64 value) const
 {
     if (yesNo)
         return value ? u"yes"_s : u"no"_s;
+    if (!choices.isEmpty())
+        return choices.value(qsizetype(value));
     return QString::number(value);
 }
 
@@ -112,6 +120,12 @@ std::optional<qint64> CrawlSettingRow::parseValue(QStringView text) const
             return 0;
         return std::nullopt;
     }
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        if (text.compare(choices[i], Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    if (!choices.isEmpty())
+        return std::nullopt;
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     if (!ok || value < minimum || value > maximum)

@@ -33,8 +33,17 @@ enum class CrawlSetting
     FragmentCheck,
     MaxCacheAge,
     RememberInternal,
+    RenderJavaScript,
 };
-constexpr int CrawlSettingCount = int(CrawlSetting::RememberInternal) + 1;
+constexpr int CrawlSettingCount = int(CrawlSetting::RenderJavaScript) + 1;
+
+// The values of render-javascript, in the order of its choices.
+enum class RenderJavaScript
+{
+    Never,
+    Auto,
+    Always,
+};
 
 // How the crawl settings dialog groups them.
 enum class CrawlSettingGroup
@@ -56,8 +65,11 @@ struct CrawlSettingRow
     qint64 maximum;
     qint64 defaultValue;
     QString meaning; // what it does, for --help and the dialog's tool tips
+    // A setting that takes one of a few words: the words, each held as its index.
+    QStringList choices = {};
 
-    // What a value must be: "takes a whole number from 0 to 60000 ms", "takes yes or no".
+    // What a value must be: "takes a whole number from 0 to 60000 ms", "takes yes or no", "takes never,
+    // auto or always".
     QString rangeText() const;
     // The label without its access key's "&": "Delay between requests to one host".
     QString plainLabel() const;

@@ -32,6 +32,13 @@ std::optional<QString> secretFileProblem(const QString& path);
 // has started. Fails when the system gives no pipe or the bytes do not fit in one.
 IoResult<int> pipeHolding(const QByteArray& bytes);
 void closeDescriptor(int descriptor);
+// The Chromium browser that renders pages built by script and opens a window to log in with: the
+// program KESTROW_CHROMIUM names when it is set (a path, or a name on the PATH), else chromium or
+// chromium-browser on the PATH. Empty when there is none.
+QString browserProgram();
+// What to say when there is none: what it is needed for and how to install it.
+QString browserMissingText(const QString& neededFor);
+
 // Ends the process at once, without tidying up (SIGKILL; TerminateProcess on Windows).
 bool endProcess(qint64 pid);
 
