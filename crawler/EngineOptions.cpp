@@ -215,9 +215,10 @@ QString engineHelpText(const QString& programName)
     QString options =
         helpLine(EngineContract::configOptionPrefix() + u"<file>", u"the project file to crawl (required)"_s);
     for (const CrawlSettingRow& row : EngineContract::crawlSettingRows()) {
-        const QString valueName = row.yesNo              ? u"yes|no"_s
-                                  : !row.choices.isEmpty() ? row.choices.join(u'|')
-                                                           : QString(u'<' + (row.unit.isEmpty() ? u"n"_s : row.unit) + u'>');
+        const QString valueName = row.yesNo ? u"yes|no"_s
+                                  : !row.choices.isEmpty()
+                                      ? row.choices.join(u'|')
+                                      : QString(u'<' + (row.unit.isEmpty() ? u"n"_s : row.unit) + u'>');
         options += helpLine(u"--"_s + row.key + u'=' + valueName,
                             row.meaning + u" (default " + row.valueText(row.defaultValue) + u')');
     }

@@ -40,8 +40,8 @@ struct EngineOptions
     // Which pages are read again once a browser has run their scripts.
     EngineContract::RenderJavaScript renderJavaScript = EngineContract::RenderJavaScript::Never;
     int renderPagesAtOnce = 2; // pages the browser renders at once; -1 when --render-pages was not understood
-    bool quiet = false;            // log lines are not echoed on standard output
-    QString junitFile;             // where to write the checked links as JUnit XML, relative to the working folder
+    bool quiet = false;        // log lines are not echoed on standard output
+    QString junitFile;         // where to write the checked links as JUnit XML, relative to the working folder
     QString caCertificateFile; // the certificate authorities to check HTTPS servers against; the system's when empty
     // What lets the crawl in to a site behind a login (web/SiteAccess): an access file, request headers
     // for the Start URL's server, and a Netscape cookies.txt file for it.

@@ -1,7 +1,7 @@
 #include "RunRendering.h"
 
-#include "crawl/CrawlLog.h"
 #include "crawl/Crawler.h"
+#include "crawl/CrawlLog.h"
 
 #include "platform/Platform.h"
 

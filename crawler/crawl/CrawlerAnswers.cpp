@@ -382,8 +382,7 @@ void Crawler::recordPage(ParseResult&& parsed, const ParseResult* rendered)
                     continue;
                 m_stores.fragments.addLink(to, fragment.hash);
                 m_stores.fragmentLinks.add(id, to, rendered->links[fragment.link].kind, fragment.element,
-                                           rendered->linkTextOf(fragment), rendered->fragmentAsWritten(fragment),
-                                           true);
+                                           rendered->linkTextOf(fragment), rendered->fragmentAsWritten(fragment), true);
             }
             m_renderCounts.linksFound += foundAfterRendering;
         }

@@ -18,7 +18,7 @@ constexpr int MaxPagesAwaitingRender = 32;
 // links itself.
 bool onlyShows(const QString& resourceType)
 {
-    static const QStringList types{u"Image"_s, u"Media"_s, u"Font"_s, u"Ping"_s, u"CSPViolationReport"_s,
+    static const QStringList types{u"Image"_s,    u"Media"_s,     u"Font"_s,    u"Ping"_s, u"CSPViolationReport"_s,
                                    u"Manifest"_s, u"TextTrack"_s, u"Prefetch"_s};
     return types.contains(resourceType);
 }
@@ -128,7 +128,8 @@ BrowserRequestVerdict Crawler::browserRequestVerdict(const QByteArray& url, cons
     const auto origin = m_originIndex.constFind(originOf(parsed).toLatin1());
     if (origin != m_originIndex.cend()) {
         const OriginQueue& queue = m_origins[size_t(*origin)];
-        if (queue.robotsState() == OriginQueue::RobotsState::Ready && !queue.robots().check(requestPath(parsed)).allowed)
+        if (queue.robotsState() == OriginQueue::RobotsState::Ready &&
+            !queue.robots().check(requestPath(parsed)).allowed)
             return verdict;
     }
     verdict.allowed = true;
@@ -140,8 +141,7 @@ BrowserRequestVerdict Crawler::browserRequestVerdict(const QByteArray& url, cons
             if (colon > 0)
                 verdict.headers.append({header.left(colon).trimmed(), header.mid(colon + 1).trimmed()});
         }
-        if (!grant->user.isEmpty() && grant->auth != AccessGrant::Auth::Digest)
-        {
+        if (!grant->user.isEmpty() && grant->auth != AccessGrant::Auth::Digest) {
             const QByteArray credentials = QByteArray(grant->user + ':' + grant->password).toBase64();
             verdict.headers.append({QByteArrayLiteral("Authorization"), QByteArray("Basic " + credentials)});
         }

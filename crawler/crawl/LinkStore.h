@@ -20,8 +20,8 @@ struct LinkOccurrence
     UrlId target = NoUrl;
     LinkKind kind = LinkKind::Anchor;
     HtmlElement element = HtmlElement::Other; // that the link was read from
-    QByteArray text;     // UTF-8, as the page reader keeps it: an anchor's text, an image's alt, a <link>'s rel
-    QByteArray fragment; // as written after "#", when it names an anchor that is checked; else empty
+    QByteArray text;       // UTF-8, as the page reader keeps it: an anchor's text, an image's alt, a <link>'s rel
+    QByteArray fragment;   // as written after "#", when it names an anchor that is checked; else empty
     bool rendered = false; // found only in the page as a browser rendered it, not in the page as sent
 };
 

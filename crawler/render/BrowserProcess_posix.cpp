@@ -162,8 +162,8 @@ bool BrowserProcess::write(QByteArrayView bytes)
 bool BrowserProcess::flush()
 {
     while (m_toBrowser >= 0 && hasQueuedWrites()) {
-        const ssize_t wrote = ::write(m_toBrowser, m_queued.constData() + m_queuedFrom,
-                                      size_t(m_queued.size() - m_queuedFrom));
+        const ssize_t wrote =
+            ::write(m_toBrowser, m_queued.constData() + m_queuedFrom, size_t(m_queued.size() - m_queuedFrom));
         if (wrote > 0) {
             m_queuedFrom += wrote;
             continue;

@@ -23,8 +23,7 @@ public:
     DevToolsConnection(BrowserProcess& process, qsizetype maxMessageBytes);
 
     // Sends a command to the browser itself (sessionId empty) or to the target attached as sessionId.
-    void send(const QString& method, const QJsonObject& params = {}, const QString& sessionId = {},
-              Reply reply = {});
+    void send(const QString& method, const QJsonObject& params = {}, const QString& sessionId = {}, Reply reply = {});
     // Reads what the browser wrote and dispatches it: answers to their commands, events to onEvent.
     // False once the browser is gone; the commands still waiting then get an error.
     bool service(const EventHandler& onEvent);

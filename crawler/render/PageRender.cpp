@@ -61,17 +61,18 @@ PageRender::PageRender(quint32 ticket, const QByteArray& url, const RenderSettin
 
 void PageRender::begin()
 {
-    m_send(u"Target.createTarget"_s, {{u"url"_s, u"about:blank"_s}}, {}, [this](const QJsonObject& result, const QString& error) {
-        if (!error.isEmpty())
-            return fail(u"the browser could not open a tab: "_s + error);
-        m_targetId = result.value(u"targetId"_s).toString();
-        m_send(u"Target.attachToTarget"_s, {{u"targetId"_s, m_targetId}, {u"flatten"_s, true}}, {},
-               [this](const QJsonObject& attachedTo, const QString& failure) {
-                   if (!failure.isEmpty())
-                       return fail(u"the browser's tab could not be driven: "_s + failure);
-                   attached(attachedTo.value(u"sessionId"_s).toString());
-               });
-    });
+    m_send(u"Target.createTarget"_s, {{u"url"_s, u"about:blank"_s}}, {},
+           [this](const QJsonObject& result, const QString& error) {
+               if (!error.isEmpty())
+                   return fail(u"the browser could not open a tab: "_s + error);
+               m_targetId = result.value(u"targetId"_s).toString();
+               m_send(u"Target.attachToTarget"_s, {{u"targetId"_s, m_targetId}, {u"flatten"_s, true}}, {},
+                      [this](const QJsonObject& attachedTo, const QString& failure) {
+                          if (!failure.isEmpty())
+                              return fail(u"the browser's tab could not be driven: "_s + failure);
+                          attached(attachedTo.value(u"sessionId"_s).toString());
+                      });
+           });
 }
 
 void PageRender::attached(const QString& sessionId)
@@ -99,8 +100,8 @@ void PageRender::prepareSession(const QString& sessionId, bool isPage)
     m_send(u"Fetch.enable"_s,
            {{u"patterns"_s, QJsonArray{QJsonObject{{u"urlPattern"_s, u"*"_s}}}}, {u"handleAuthRequests"_s, true}},
            sessionId, isPage ? mustWork(u"pause its requests"_s) : mayFail);
-    m_send(u"Network.enable"_s, {{u"maxTotalBufferSize"_s, 1 << 20}, {u"maxResourceBufferSize"_s, 1 << 18}},
-           sessionId, mayFail);
+    m_send(u"Network.enable"_s, {{u"maxTotalBufferSize"_s, 1 << 20}, {u"maxResourceBufferSize"_s, 1 << 18}}, sessionId,
+           mayFail);
     m_send(u"Target.setAutoAttach"_s,
            {{u"autoAttach"_s, true}, {u"waitForDebuggerOnStart"_s, true}, {u"flatten"_s, true}}, sessionId,
            isPage ? mustWork(u"watch its frames"_s) : mayFail);
@@ -196,9 +197,10 @@ void PageRender::onRequestPaused(const QString& sessionId, const QJsonObject& pa
         QJsonArray headers;
         const QJsonObject own = request.value(u"headers"_s).toObject();
         for (auto it = own.begin(); it != own.end(); ++it) {
-            const bool replaced = std::any_of(verdict.headers.cbegin(), verdict.headers.cend(), [&](const auto& header) {
-                return it.key().compare(QString::fromLatin1(header.first), Qt::CaseInsensitive) == 0;
-            });
+            const bool replaced =
+                std::any_of(verdict.headers.cbegin(), verdict.headers.cend(), [&](const auto& header) {
+                    return it.key().compare(QString::fromLatin1(header.first), Qt::CaseInsensitive) == 0;
+                });
             if (!replaced)
                 headers.append(QJsonObject{{u"name"_s, it.key()}, {u"value"_s, it.value().toString()}});
         }
@@ -243,17 +245,18 @@ int PageRender::msUntilDue(Clock::time_point now) const
 void PageRender::takeDocument()
 {
     m_taking = true;
-    m_send(u"DOM.getDocument"_s, {{u"depth"_s, 0}}, m_pageSession, [this](const QJsonObject& result, const QString& error) {
-        if (!error.isEmpty())
-            return fail(u"its document could not be read: "_s + error);
-        const QJsonValue root = result.value(u"root"_s).toObject().value(u"nodeId"_s);
-        m_send(u"DOM.getOuterHTML"_s, {{u"nodeId"_s, root}}, m_pageSession,
-               [this](const QJsonObject& html, const QString& failure) {
-                   if (!failure.isEmpty())
-                       return fail(u"its document could not be read: "_s + failure);
-                   finish(html.value(u"outerHTML"_s).toString().toUtf8());
-               });
-    });
+    m_send(u"DOM.getDocument"_s, {{u"depth"_s, 0}}, m_pageSession,
+           [this](const QJsonObject& result, const QString& error) {
+               if (!error.isEmpty())
+                   return fail(u"its document could not be read: "_s + error);
+               const QJsonValue root = result.value(u"root"_s).toObject().value(u"nodeId"_s);
+               m_send(u"DOM.getOuterHTML"_s, {{u"nodeId"_s, root}}, m_pageSession,
+                      [this](const QJsonObject& html, const QString& failure) {
+                          if (!failure.isEmpty())
+                              return fail(u"its document could not be read: "_s + failure);
+                          finish(html.value(u"outerHTML"_s).toString().toUtf8());
+                      });
+           });
 }
 
 void PageRender::finish(const QByteArray& html)

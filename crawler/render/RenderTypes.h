@@ -33,13 +33,13 @@ struct RenderResult
 // Bounds and settings of the rendering.
 struct RenderSettings
 {
-    QString program;  // the browser
+    QString program; // the browser
     int pagesAtOnce = 2;
-    int timeLimitMs = 15'000;  // for one page, from its start to its document taken
-    int quietMs = 500;         // no request started or ended this long after the load: the page is done
-    int maxRequests = 300;     // of one page, what it loads included
+    int timeLimitMs = 15'000; // for one page, from its start to its document taken
+    int quietMs = 500;        // no request started or ended this long after the load: the page is done
+    int maxRequests = 300;    // of one page, what it loads included
     qint64 maxMemoryBytes = qint64(1536) * 1024 * 1024; // of the browser's processes together
-    int maxScriptHeapMb = 512; // of one page's scripts
+    int maxScriptHeapMb = 512;                          // of one page's scripts
     qsizetype maxDocumentBytes = 32 * 1024 * 1024;
     QByteArray userAgent;
 };

@@ -69,8 +69,8 @@ std::vector<RenderResult> Renderer::service()
 {
     if (m_connection) {
         const int renderedBefore = m_rendered;
-        const bool alive = m_connection->service(
-            [this](const QString& sessionId, const QString& method, const QJsonObject& params) {
+        const bool alive =
+            m_connection->service([this](const QString& sessionId, const QString& method, const QJsonObject& params) {
                 onEvent(sessionId, method, params);
             });
         if (!alive) {
@@ -99,10 +99,9 @@ std::vector<RenderResult> Renderer::service()
             continue;
         }
         const quint64 serial = m_nextSerial++;
-        PageRender* page = m_pages
-                               .emplace(serial, std::make_unique<PageRender>(ticket, url, m_settings, m_rule,
-                                                                             sendFor(serial), now))
-                               .first->second.get();
+        PageRender* page =
+            m_pages.emplace(serial, std::make_unique<PageRender>(ticket, url, m_settings, m_rule, sendFor(serial), now))
+                .first->second.get();
         page->begin();
     }
     now = Clock::now();

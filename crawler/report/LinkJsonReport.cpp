@@ -12,8 +12,8 @@
 // status, responseMs, contentType and size are null when no answer gave them (responseMs too when the
 // good answer was remembered from an earlier run rather than asked for); a size of 4294967294
 // means that or more. rendered is true for a link found only once a browser had run the page's
-// scripts, not in the page as the server sent it. redirects lists the hops after the target, each with its own answer's status
-// (null for a hop that got none).
+// scripts, not in the page as the server sent it. redirects lists the hops after the target, each
+// with its own answer's status (null for a hop that got none).
 #include "report/LinkRows.h"
 #include "report/ReportText.h"
 #include "web/ShownUrl.h"

@@ -102,7 +102,8 @@ IoStatus writeFailuresByPage(QTextStream& out, ReportInput& input)
         out << "<tr data-o=\"" << xmlEscaped(categoryName(outcome.category)) << "\"><td>"
             << linkLabelHtml(occurrence.element, occurrence.text) << "</td><td class=\"u\">"
             << urlLink((*input.urls)[occurrence.target]) << fragmentHtml(occurrence.fragment)
-            << (occurrence.rendered ? " <em>(found after rendering)</em>" : "") << "</td><td class=\"bad\">" << xmlEscaped(outcomeText(outcome)) << "</td></tr>\n";
+            << (occurrence.rendered ? " <em>(found after rendering)</em>" : "") << "</td><td class=\"bad\">"
+            << xmlEscaped(outcomeText(outcome)) << "</td></tr>\n";
         ++shown;
         return true;
     });

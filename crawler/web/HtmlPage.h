@@ -29,9 +29,9 @@ struct PageLink
 // What a page shows before any script runs, to tell a page built by script from one written whole.
 struct PageShape
 {
-    int scripts = 0;                // <script> elements that run (not data blocks such as JSON)
-    int anchors = 0;                // distinct links of <a> and <area>
-    qsizetype textCharacters = 0;   // visible characters but blanks, outside <noscript>; counted up to MaxShapeText
+    int scripts = 0;              // <script> elements that run (not data blocks such as JSON)
+    int anchors = 0;              // distinct links of <a> and <area>
+    qsizetype textCharacters = 0; // visible characters but blanks, outside <noscript>; counted up to MaxShapeText
     static constexpr qsizetype MaxShapeText = 4096;
 
     // Whether the page looks like the shell of an application whose content a script builds: it runs a
@@ -50,8 +50,8 @@ struct HtmlPage
     std::vector<quint32> anchors;    // anchorHash of each id and <a name>, at most MaxPageAnchors; only when asked for
     bool anchorsCut = false;         // the page has more anchors than were kept
     PageShape shape;
-    QByteArray source;               // the page read (shared, not copied)
-    QByteArray pool;                 // decoded link values and link texts
+    QByteArray source; // the page read (shared, not copied)
+    QByteArray pool;   // decoded link values and link texts
 
     // The link's value as UTF-8, valid as long as the page is.
     QByteArrayView hrefBytes(const PageLink& link) const

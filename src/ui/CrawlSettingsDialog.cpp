@@ -60,6 +60,15 @@ CrawlSettingsDialog::CrawlSettingsDialog(const CrawlSettings& settings, const Ac
                 m_switches[at] = new QCheckBox(row.label, box);
                 field = m_switches[at];
                 form->addRow(fieldRow);
+            } else if (!row.choices.isEmpty()) {
+                m_choices[at] = new QComboBox(box);
+                m_choices[at]->addItems(row.choices);
+                // A list box says its current item, not its caption, unless it is given a name.
+                m_choices[at]->setAccessibleName(row.plainLabel());
+                field = m_choices[at];
+                auto* label = new QLabel(row.label + u':', box);
+                label->setBuddy(field);
+                form->addRow(label, fieldRow);
             } else {
                 m_numbers[at] = new QLineEdit(box);
                 m_numbers[at]->setMaxLength(12);
@@ -229,6 +238,8 @@ void CrawlSettingsDialog::showSettings(const CrawlSettings& settings)
         const size_t at = size_t(row.setting);
         if (row.yesNo)
             m_switches[at]->setChecked(settings.value(row.setting) != 0);
+        else if (m_choices[at])
+            m_choices[at]->setCurrentIndex(int(settings.value(row.setting)));
         else
             m_numbers[at]->setText(row.valueText(settings.value(row.setting)));
     }
@@ -246,6 +257,10 @@ void CrawlSettingsDialog::accept()
         const size_t at = size_t(row.setting);
         if (row.yesNo) {
             settings.set(row.setting, m_switches[at]->isChecked() ? 1 : 0);
+            continue;
+        }
+        if (m_choices[at]) {
+            settings.set(row.setting, m_choices[at]->currentIndex());
             continue;
         }
         const std::optional<qint64> value = row.parseValue(m_numbers[at]->text());

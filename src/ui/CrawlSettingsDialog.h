@@ -58,4 +58,5 @@ private:
     // The field of each setting: a text box for a number, a check box for a yes/no setting.
     std::array<QLineEdit*, EngineContract::CrawlSettingCount> m_numbers{};
     std::array<QCheckBox*, EngineContract::CrawlSettingCount> m_switches{};
+    std::array<QComboBox*, EngineContract::CrawlSettingCount> m_choices{};
 };

@@ -94,7 +94,8 @@ void TestKswRender::linksBuiltByScriptAreCrawled()
                                 "});\n"
                                 "fetch('/private/data.json').catch(() => {});\n"
                                 "fetch('/ignored/data.json').catch(() => {});\n"
-                                "fetch('" + other.url(u"/other.json"_s).toLatin1() + "').catch(() => {});\n",
+                                "fetch('" +
+                                    other.url(u"/other.json"_s).toLatin1() + "').catch(() => {});\n",
                                 "text/javascript"));
     site.route("/links.json", typed(R"(["/route/c", "/missing"])", "application/json"));
     for (const QByteArray route : {"/route/a", "/route/b", "/route/c"})
@@ -169,8 +170,7 @@ void TestKswRender::hostilePagesAreEndedAndReported()
     harness.settings.StartURL = site.url(u"/"_s);
     harness.writeProject();
 
-    const EngineHarness::Result result =
-        harness.run({u"--render-javascript=auto"_s, u"--render-pages=8"_s}, 120'000);
+    const EngineHarness::Result result = harness.run({u"--render-javascript=auto"_s, u"--render-pages=8"_s}, 120'000);
     QVERIFY2(result.exitCode == 0, result.errors.constData());
     const QString log = harness.logText();
     const QList<QPair<QString, QString>> expected = {

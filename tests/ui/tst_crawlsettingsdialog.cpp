@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,13 +84,22 @@ void TestCrawlSettingsDialog::everyFieldSaysItsUnitAndDefault()
         QWidget* field = dialog.findChild<QWidget*>(row.key);
         QVERIFY2(field, qPrintable(row.key));
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
-        const QString name = iface->text(QAccessible::Name);
+        // A list box's name is its current item on Linux, where a screen reader finds its caption by
+        // the label's relation; its own name is set for the other systems.
+        const QString name = row.choices.isEmpty() ? iface->text(QAccessible::Name) : field->accessibleName();
         QVERIFY2(name.startsWith(row.plainLabel()), qPrintable(name));
+        if (!row.choices.isEmpty()) {
+            const auto labels = iface->relations(QAccessible::Label);
+            QVERIFY(!labels.isEmpty());
+            QVERIFY(labels.first().first->text(QAccessible::Name).startsWith(row.plainLabel()));
+        }
         if (!row.unit.isEmpty())
             QVERIFY2(name.contains(u'(' + row.unit + u')'), qPrintable(name));
         QVERIFY(iface->text(QAccessible::Description).contains(u"default"_s));
         if (row.yesNo)
             QCOMPARE(static_cast<QCheckBox*>(field)->isChecked(), row.defaultValue != 0);
+        else if (!row.choices.isEmpty())
+            QCOMPARE(static_cast<QComboBox*>(field)->currentText(), row.choices.value(row.defaultValue));
         else
             QCOMPARE(static_cast<QLineEdit*>(field)->text(), QString::number(row.defaultValue));
     }
@@ -151,6 +161,7 @@ void TestCrawlSettingsDialog::settingsLiveWithTheProject()
     dialog = openDialog(f);
     numberField(dialog, u"host-delay"_s)->setText(u"500"_s);
     dialog->findChild<QCheckBox*>(u"fragment-check"_s)->setChecked(false);
+    dialog->findChild<QComboBox*>(u"render-javascript"_s)->setCurrentText(u"auto"_s);
     press(dialog, u"cmdOK"_s);
     QTRY_VERIFY(!dialog);
 
@@ -159,7 +170,7 @@ void TestCrawlSettingsDialog::settingsLiveWithTheProject()
     QVERIFY(f.boxes.empty());
     QCOMPARE(contentOf(f.path(u"shop.settings"_s)),
              QByteArray("# Kestrow crawl settings: a line for each setting that differs from its default.\n"
-                        "host-delay = 500\nfragment-check = no\n"));
+                        "host-delay = 500\nfragment-check = no\nrender-javascript = auto\n"));
     QVERIFY(!contentOf(f.path(u"shop.ini"_s)).contains("host-delay"));
 
     // New forgets them; Load brings them back, and the dialog shows them.
