@@ -220,6 +220,7 @@ ReportInput Run::reportInput(const EngineConfig& config, Crawler& crawler, Crawl
     input.linksRemembered = crawler.linksRemembered();
     input.linksRecovered = crawler.linksRecovered();
     input.fragmentsChecked = options.checkFragments;
+    addRenderingAndSession(input, crawler, options, settings.access.loginUrl);
     return input;
 }
 
@@ -331,6 +332,7 @@ ExitStatus Run::execute()
     Crawler crawler(config, limits, log, stores, options.checkFragments);
     crawler.setAccess(&access);
     setUpRendering(crawler, options);
+    crawler.setLoginPage(settings.access.loginUrl);
     // Good answers of external links from earlier runs, and what this run learns of them for later ones.
     std::optional<LinkResultCache> remembered;
     if (options.maxCacheAgeHours > 0 &&

@@ -8,6 +8,7 @@
 
 class CrawlLog;
 class Crawler;
+struct ReportInput;
 
 // The run's part in rendering pages built by script: the browser it needs, found before the crawl
 // starts, the crawler set up with it, and the totals for the log.
@@ -19,3 +20,6 @@ void setUpRendering(Crawler& crawler, const EngineOptions& options);
 // "Rendered with JavaScript: 12 pages, 1 not rendered, 40 links found only after rendering; the
 // browser's peak memory 410 MB", when the crawl rendered.
 void logRendering(CrawlLog& log, const Crawler& crawler, const EngineOptions& options);
+// What the report says of the rendering and of a login session that ended.
+void addRenderingAndSession(ReportInput& input, const Crawler& crawler, const EngineOptions& options,
+                            const QString& loginPage);

@@ -103,6 +103,15 @@ public:
         qint64 browserPeakBytes = 0;
     };
     RenderCounts renderCounts() const;
+    // The site's login page, for a site behind a login: a page of the crawl that redirects there
+    // (whatever the query) has lost the login session, which the log and the report say.
+    void setLoginPage(const QString& url);
+    struct SessionEnd
+    {
+        UrlId firstPage = NoUrl; // the first page that redirected to the login page
+        qint64 pages = 0;        // how many did
+    };
+    SessionEnd sessionEnd() const { return m_sessionEnd; }
     // Reported as the crawl goes, whenever the listener finds a report due.
     void setProgressListener(ProgressListener listener) { m_progressListener = std::move(listener); }
 
@@ -186,6 +195,8 @@ private:
     void noteTransfer(UrlId id, const FetchResult& result);
     void handleAnswer(UrlId id, FetchResult&& result, Clock::time_point now);
     void handleRedirect(UrlId id, const QByteArray& location);
+    // Counts a page that redirects to the login page, and says so in the log the first time.
+    void noteLoginRedirect(UrlId id, const QUrl& target);
     void handlePage(UrlId id, FetchResult&& result);
     void handleParsed(ParseResult&& parsed);
     // What a parsed page adds to the crawl: its record, words, anchors and links. With rendered, the
@@ -261,4 +272,6 @@ private:
     std::unique_ptr<Renderer> m_renderer;
     QHash<UrlId, ParseResult> m_awaitingRender; // pages parsed as sent, waiting for their rendering
     RenderCounts m_renderCounts;
+    QUrl m_loginPage; // without query and fragment; empty when the project names none
+    SessionEnd m_sessionEnd;
 };

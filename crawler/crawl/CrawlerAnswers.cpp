@@ -175,6 +175,26 @@ void Crawler::handleAnswer(UrlId id, FetchResult&& result, Clock::time_point now
     finish(id, LinkCategory::Ok, {});
 }
 
+void Crawler::setLoginPage(const QString& url)
+{
+    const std::optional<QUrl> page = normaliseUrl(QUrl(url), m_rules);
+    m_loginPage = page ? page->adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) : QUrl();
+}
+
+void Crawler::noteLoginRedirect(UrlId id, const QUrl& target)
+{
+    const UrlRecord& record = m_urls[id];
+    if (m_loginPage.isEmpty() || !record.internal || !record.wantsPage ||
+        target.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) != m_loginPage)
+        return;
+    if (m_sessionEnd.pages++ == 0) {
+        m_sessionEnd.firstPage = id;
+        m_log.line(u"Warning: the login session seems to have ended: "_s + QString::fromLatin1(shownUrl(record.url)) +
+                   u" sent the crawl to the login page " + QString::fromLatin1(shownUrl(m_loginPage.toEncoded())) +
+                   u". Pages asked for from now on may answer as to a visitor who is not logged in.");
+    }
+}
+
 // A 429 or 503 answer: the host is waited for (OriginQueue::recordBusy); its other requests wait too.
 // The link is asked again after the wait once; after that, or when the server asks for more than the
 // limit, it is reported. False when the answer is left to the general handling (a 503 that was waited
@@ -249,6 +269,7 @@ void Crawler::handleRedirect(UrlId id, const QByteArray& location)
         finish(id, LinkCategory::Failed, u"more than "_s + QString::number(MaxRedirectHops) + u" redirects");
         return;
     }
+    noteLoginRedirect(id, *target);
     const bool startChain = id == m_startChainEnd;
     if (startChain && m_config.project.BaseURL.isEmpty() && !m_scope.contains(*target)) {
         m_scope.addHost(*target); // the site lives where its start URL leads

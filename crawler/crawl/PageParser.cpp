@@ -16,7 +16,7 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
 {
     const QByteArray utf8 = htmlAsUtf8(job.body, job.charset);
     const bool copied = !job.saveTo.isEmpty();
-    HtmlPage page = readHtmlPage(utf8, productToken, {job.wantWords, copied, job.checkFragments});
+    HtmlPage page = readHtmlPage(utf8, productToken, {job.wantWords, copied, job.checkFragments, !job.rendered});
     ParseResult result;
     result.id = job.id;
     result.rendered = job.rendered;

@@ -13,10 +13,14 @@ namespace {
 const QString AskBinding = u"__kestrowAsks"_s;
 
 // Run in every frame before the page's own scripts: each call that asks the user for a permission
-// tells the crawl first. The binding is taken at once, so a page cannot take it away before.
+// tells the crawl first. The binding is taken at once where it is there already, so that a page
+// cannot take it away before; else when the call comes.
 const QString PermissionTrap = uR"js((() => {
-  const tell = globalThis.__kestrowAsks;
-  if (typeof tell !== 'function') return;
+  const early = globalThis.__kestrowAsks;
+  const tell = (what) => {
+    const binding = typeof early === 'function' ? early : globalThis.__kestrowAsks;
+    if (typeof binding === 'function') binding(what);
+  };
   const trap = (owner, name, what) => {
     if (!owner || typeof owner[name] !== 'function') return;
     const original = owner[name];
@@ -61,7 +65,20 @@ PageRender::PageRender(quint32 ticket, const QByteArray& url, const RenderSettin
 
 void PageRender::begin()
 {
-    m_send(u"Target.createTarget"_s, {{u"url"_s, u"about:blank"_s}}, {},
+    // A context of its own: its own process, so that a page that hangs holds up no other, and a first
+    // visit's cookies and storage, so that no page leaves anything for the next.
+    m_send(u"Target.createBrowserContext"_s, {{u"disposeOnDetach"_s, true}}, {},
+           [this](const QJsonObject& context, const QString& error) {
+               if (!error.isEmpty())
+                   return fail(u"the browser could not open a tab: "_s + error);
+               m_contextId = context.value(u"browserContextId"_s).toString();
+               openTab();
+           });
+}
+
+void PageRender::openTab()
+{
+    m_send(u"Target.createTarget"_s, {{u"url"_s, u"about:blank"_s}, {u"browserContextId"_s, m_contextId}}, {},
            [this](const QJsonObject& result, const QString& error) {
                if (!error.isEmpty())
                    return fail(u"the browser could not open a tab: "_s + error);
@@ -80,7 +97,11 @@ void PageRender::attached(const QString& sessionId)
     m_pageSession = sessionId;
     m_sessions.insert(sessionId);
     prepareSession(sessionId, true);
-    m_send(u"Page.navigate"_s, {{u"url"_s, QString::fromUtf8(m_url)}}, sessionId,
+}
+
+void PageRender::navigate()
+{
+    m_send(u"Page.navigate"_s, {{u"url"_s, QString::fromUtf8(m_url)}}, m_pageSession,
            [this](const QJsonObject& result, const QString& error) {
                const QString loadError = error.isEmpty() ? result.value(u"errorText"_s).toString() : error;
                if (!loadError.isEmpty())
@@ -112,7 +133,10 @@ void PageRender::prepareSession(const QString& sessionId, bool isPage)
         m_send(u"Page.enable"_s, {}, sessionId, mustWork(u"watch the page"_s));
         m_send(u"Runtime.enable"_s, {}, sessionId, mayFail);
         m_send(u"Runtime.addBinding"_s, {{u"name"_s, AskBinding}}, sessionId, mayFail);
-        m_send(u"Page.addScriptToEvaluateOnNewDocument"_s, {{u"source"_s, PermissionTrap}}, sessionId, mayFail);
+        // The page is loaded only once the browser has answered the last of these: a navigation sent
+        // at once may start in a new process before they reach it.
+        m_send(u"Page.addScriptToEvaluateOnNewDocument"_s, {{u"source"_s, PermissionTrap}}, sessionId,
+               [this](const QJsonObject&, const QString&) { navigate(); });
     } else {
         m_send(u"Runtime.runIfWaitingForDebugger"_s, {}, sessionId, mayFail);
     }
@@ -283,8 +307,9 @@ void PageRender::fail(const QString& why)
 
 void PageRender::closeTab()
 {
-    if (!m_targetId.isEmpty())
-        m_send(u"Target.closeTarget"_s, {{u"targetId"_s, m_targetId}}, {}, {});
+    // The whole context goes: the tab, any window it opened, and their processes, hung or not.
+    if (!m_contextId.isEmpty())
+        m_send(u"Target.disposeBrowserContext"_s, {{u"browserContextId"_s, m_contextId}}, {}, {});
 }
 
 RenderResult PageRender::takeResult(Clock::time_point now)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/DevToolsConnection.h"
+#include "browser/DevToolsConnection.h"
 #include "render/RenderTypes.h"
 
 #include <QJsonObject>
@@ -10,12 +10,12 @@
 #include <chrono>
 #include <functional>
 
-// One page rendered in the browser, from its own tab to its document: the tab is opened blank and
-// attached, every request of the page and of its frames and workers is paused for the crawl's rule,
-// then the page is loaded. Once it has loaded and no request has started or ended for a quiet
-// while, its document is taken. A page is ended without one when it outlasts its time limit, makes
-// too many requests, navigates its tab away, opens a window, starts a download, asks for a
-// permission or crashes.
+// One page rendered in the browser, from its own tab to its document: the tab is opened blank, in a
+// browser context of its own, and attached; every request of the page and of its frames and workers
+// is paused for the crawl's rule; then the page is loaded. Once it has loaded and no request has
+// started or ended for a quiet while, its document is taken. A page is ended without one when it
+// outlasts its time limit, makes too many requests, navigates its tab away, opens a window, starts a
+// download, asks for a permission or crashes.
 class PageRender
 {
 public:
@@ -44,7 +44,9 @@ public:
     bool ownsSession(const QString& sessionId) const { return m_sessions.contains(sessionId); }
 
 private:
+    void openTab();
     void attached(const QString& sessionId);
+    void navigate();
     // Readies a session of the page's (its own, a frame's or a worker's): requests paused, frames and
     // workers attached on start.
     void prepareSession(const QString& sessionId, bool isPage);
@@ -61,6 +63,7 @@ private:
     Send m_send;
     Clock::time_point m_started;
     Clock::time_point m_lastActivity;
+    QString m_contextId;
     QString m_targetId;
     QString m_pageSession;
     QSet<QString> m_sessions;

@@ -1,6 +1,6 @@
 #include "Renderer.h"
 
-#include "render/ProcessTreeMemory.h"
+#include "browser/ProcessTreeMemory.h"
 
 #include <QDir>
 
@@ -136,10 +136,10 @@ PageRender::Send Renderer::sendFor(quint64 serial)
                     reply(result, error);
                     return;
                 }
-                // A tab that opened after its page was ended is closed at once.
-                const QString targetId = result.value(u"targetId"_s).toString();
-                if (!targetId.isEmpty() && m_connection)
-                    m_connection->send(u"Target.closeTarget"_s, {{u"targetId"_s, targetId}});
+                // A context that opened after its page was ended is closed at once, with its tab if any.
+                const QString contextId = result.value(u"browserContextId"_s).toString();
+                if (!contextId.isEmpty() && m_connection)
+                    m_connection->send(u"Target.disposeBrowserContext"_s, {{u"browserContextId"_s, contextId}});
             };
         }
         m_connection->send(method, params, sessionId, std::move(guarded));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "render/BrowserProcess.h"
-#include "render/DevToolsConnection.h"
+#include "browser/BrowserProcess.h"
+#include "browser/DevToolsConnection.h"
 #include "render/PageRender.h"
 #include "render/RenderTypes.h"
 

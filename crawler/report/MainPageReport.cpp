@@ -103,10 +103,29 @@ private:
         if (input.linksRemembered > 0)
             row(u"Answered from memory"_s,
                 QString::number(input.linksRemembered) + u" external links with a good answer of an earlier run");
+        if (!input.rendering.isEmpty())
+            row(u"Rendered with JavaScript"_s, xmlEscaped(input.rendering));
         row(u"Distinct URLs found"_s, QString::number(input.urls->size()));
         row(u"User agent"_s, xmlEscaped(input.config->userAgent()));
         out << "</table>\n";
         writeUnfinishedNotice(out, input);
+        writeSessionEndNotice(out, input);
+    }
+
+    // A site behind a login whose session ended partway: what was crawled after it may be what a
+    // visitor sees, not a member.
+    static void writeSessionEndNotice(QTextStream& out, const ReportInput& input)
+    {
+        if (input.sessionEndPages == 0)
+            return;
+        out << "<p class=\"unfinished\" role=\"alert\" id=\"session-ended\"><strong>The login session seems to "
+               "have ended:</strong> "
+            << link(input.sessionEndPage, input.sessionEndPage) << " sent the crawl to the login page "
+            << xmlEscaped(input.loginPage);
+        if (input.sessionEndPages > 1)
+            out << ", and " << (input.sessionEndPages - 1) << " more pages did after it";
+        out << ". Pages crawled from then on may have answered as to a visitor who is not logged in: log in "
+               "again (Crawl Settings, Log in with a browser) and run the crawl once more.</p>\n";
     }
 
     // A crawl that ended early says so before anything else, so no one takes its counts for the site's.

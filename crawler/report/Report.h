@@ -55,6 +55,14 @@ struct ReportInput
     qint64 linksRechecked = 0;  // asked once more at the end after a failure that may pass
     qint64 linksRecovered = 0;  // of those, answered well then
     qint64 linksRemembered = 0; // external links whose good answer came from an earlier run
+    // What rendering pages built by script did ("12 pages rendered, 1 not rendered, ..."); empty when
+    // the crawl rendered none.
+    QString rendering;
+    // When the login session seemed to end: the first page that sent the crawl to the login page, and
+    // how many pages did.
+    QString sessionEndPage;
+    QString loginPage;
+    qint64 sessionEndPages = 0;
 
     std::vector<LinkOutcome> outcomes; // by UrlId
     std::vector<bool> checked;         // by UrlId: isChecked

@@ -277,6 +277,8 @@ private:
     // The link the crawl reads from the tag, if any: one per element.
     void readLink(const HtmlTag& tag)
     {
+        if (m_templateDepth > 0 && !m_what.templateLinks)
+            return;
         const HtmlElement element = tag.element;
         for (const LinkAttribute& row : linkAttributesOf(element)) {
             if (row.use == LinkUse::Rewritten)

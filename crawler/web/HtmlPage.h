@@ -75,6 +75,9 @@ struct PageReading
     bool text = false;      // the visible text (not scripts, styles or the head), up to MaxPageText characters
     bool copySpans = false; // the spans a local copy rewrites
     bool anchors = false;   // the ids and <a name> anchors a link's #fragment may name
+    // Links inside a <template>, which a browser never shows until a script stamps them out. A
+    // document a browser rendered is read without them: what was stamped out is in it already.
+    bool templateLinks = true;
 };
 
 constexpr qsizetype MaxPageText = 256 * 1024;

@@ -185,6 +185,14 @@ std::optional<QString> AccessSettings::problem(QStringView key, QStringView valu
             return u"access-prefix is an http or https address without a user, query or fragment"_s;
         return std::nullopt;
     }
+    if (key == u"access-login") {
+        const QUrl url(value.toString(), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty() ||
+            !url.userInfo().isEmpty())
+            return u"access-login is an http or https address without a user"_s;
+        return std::nullopt;
+    }
     if (key == u"access-user")
         return value.contains(u':') || value.isEmpty() ? std::optional(u"access-user is a name without \":\""_s)
                                                        : std::nullopt;
@@ -246,6 +254,7 @@ QByteArray crawlSettingsText(const CrawlSettings& settings)
     for (const QString& header : access.headers)
         line(u"access-header", header);
     line(u"access-secrets", access.secretsKey);
+    line(u"access-login", access.loginUrl);
     return text.toUtf8();
 }
 
@@ -280,6 +289,7 @@ CrawlSettingsRead parseCrawlSettings(const QByteArray& text)
                               : name == u"access-user"    ? &access.user
                               : name == u"access-auth"    ? &access.auth
                               : name == u"access-secrets" ? &access.secretsKey
+                              : name == u"access-login"   ? &access.loginUrl
                                                           : nullptr;
             if (!single) {
                 access.headers << value;

@@ -95,6 +95,7 @@ QString crawlSettingGroupName(CrawlSettingGroup group); // "Politeness"
 //   access-auth = basic                        basic, digest or any
 //   access-header = X-Env: staging             a header that is no secret (repeatable)
 //   access-secrets = 0f3c...                   the secret store's entry
+//   access-login = https://shop.example/login  the login page: a page that redirects there has lost the session
 struct AccessSettings
 {
     QString prefix;
@@ -102,10 +103,12 @@ struct AccessSettings
     QString auth = QStringLiteral("basic");
     QStringList headers;
     QString secretsKey;
+    QString loginUrl;
 
     bool isEmpty() const
     {
-        return prefix.isEmpty() && user.isEmpty() && auth == u"basic" && headers.isEmpty() && secretsKey.isEmpty();
+        return prefix.isEmpty() && user.isEmpty() && auth == u"basic" && headers.isEmpty() && secretsKey.isEmpty() &&
+               loginUrl.isEmpty();
     }
     bool operator==(const AccessSettings&) const = default;
     // Why a value cannot be kept, or nothing: "access-auth is basic, digest or any".

@@ -1,5 +1,7 @@
 #include "CrawlSettingsDialog.h"
 
+#include "platform/Platform.h"
+#include "run/BrowserLogin.h"
 #include "ui/MessageBoxes.h"
 
 #include <QCheckBox>
@@ -11,10 +13,13 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -36,9 +41,10 @@ QString defaultText(const CrawlSettingRow& row)
 } // namespace
 
 CrawlSettingsDialog::CrawlSettingsDialog(const CrawlSettings& settings, const AccessSecrets& secrets,
-                                         const QString& title, const QString& storeNote, const QString& startHost,
+                                         const QString& title, const QString& storeNote, const QString& startUrl,
                                          QWidget* parent)
-    : QDialog(parent), m_settings(settings), m_secrets(secrets), m_startHost(startHost)
+    : QDialog(parent), m_settings(settings), m_secrets(secrets), m_startUrl(startUrl),
+      m_startHost(QUrl(startUrl).host())
 {
     setObjectName(u"frmCrawlSettings"_s);
     setWindowTitle(title);
@@ -155,6 +161,15 @@ QWidget* CrawlSettingsDialog::makeAccessGroup(const QString& storeNote)
                        u"and curl write them"_s);
     connect(import, &QPushButton::clicked, this, &CrawlSettingsDialog::importCookies);
     form->addRow(import);
+    m_loginPage = field(new QLineEdit(box), u"access-login"_s, u"Login page:"_s,
+                        u"The site's login page: when a page of the crawl sends there instead, the login session "
+                        u"has ended, and the report says so. Log in with a browser fills it in"_s);
+    auto* browser = new QPushButton(u"Log in with a browser..."_s, box);
+    browser->setObjectName(u"cmdBrowserLogin"_s);
+    browser->setToolTip(u"Opens a Chromium window at the site's login page; once you have logged in and closed "
+                        u"the window, the site's cookies are taken as the crawl's"_s);
+    connect(browser, &QPushButton::clicked, this, &CrawlSettingsDialog::logInWithBrowser);
+    form->addRow(browser);
     auto* note = new QLabel(storeNote, box);
     note->setObjectName(u"access-store"_s);
     note->setWordWrap(true);
@@ -171,6 +186,7 @@ void CrawlSettingsDialog::showAccess(const EngineContract::AccessSettings& acces
     m_headersSecret->setChecked(!secrets.secretHeaders.isEmpty());
     m_headers->setPlainText(secrets.secretHeaders.isEmpty() ? access.headers.join(u'\n') : secrets.secretHeaders);
     m_cookies->setText(secrets.cookies);
+    m_loginPage->setText(access.loginUrl);
 }
 
 bool CrawlSettingsDialog::readAccess(EngineContract::AccessSettings& access, AccessSecrets& secrets)
@@ -183,12 +199,15 @@ bool CrawlSettingsDialog::readAccess(EngineContract::AccessSettings& access, Acc
     access.prefix = m_prefix->text().trimmed();
     access.user = m_user->text().trimmed();
     access.auth = m_auth->currentText().toLower();
+    access.loginUrl = m_loginPage->text().trimmed();
     secrets.password = m_password->text();
     secrets.cookies = m_cookies->text().trimmed();
     const QString headers = m_headers->toPlainText();
     if (!access.prefix.isEmpty() && EngineContract::AccessSettings::problem(u"access-prefix", access.prefix))
         return refuse(m_prefix, u"The URL prefix must be an http:// or https:// address, without a user name, a "
                                 u"query or a #fragment."_s);
+    if (!access.loginUrl.isEmpty() && EngineContract::AccessSettings::problem(u"access-login", access.loginUrl))
+        return refuse(m_loginPage, u"The login page must be an http:// or https:// address, without a user name."_s);
     if (!access.user.isEmpty() && EngineContract::AccessSettings::problem(u"access-user", access.user))
         return refuse(m_user, u"The user name cannot hold \":\"."_s);
     if (access.user.isEmpty() && !secrets.password.isEmpty())
@@ -230,6 +249,77 @@ void CrawlSettingsDialog::importCookies()
         return;
     }
     m_cookies->setText(cookies);
+}
+
+void CrawlSettingsDialog::logInWithBrowser()
+{
+    const QString program = Platform::browserProgram();
+    if (program.isEmpty()) {
+        MessageBoxes::warning(this, windowTitle(), Platform::browserMissingText(u"Logging in with a browser"_s) + u'.');
+        return;
+    }
+    bool ok = false;
+    const QString known = m_loginPage->text().trimmed();
+    const QString address = QInputDialog::getText(this, windowTitle(), u"Log in at this address:"_s, QLineEdit::Normal,
+                                                  known.isEmpty() ? m_startUrl : known, &ok)
+                                .trimmed();
+    if (!ok)
+        return;
+    const QUrl url(address);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()) {
+        MessageBoxes::warning(this, windowTitle(), address + u" is not an http or https address."_s);
+        return;
+    }
+    // The cookies the crawl's requests carry: those of the Start URL's host and of the access's prefix.
+    QStringList hosts{m_startHost};
+    if (const QString prefixHost = QUrl(m_prefix->text().trimmed()).host(); !prefixHost.isEmpty())
+        hosts << prefixHost;
+    hosts.removeAll(QString());
+    if (hosts.isEmpty())
+        hosts << url.host();
+
+    BrowserLogin login(program, url, hosts);
+    QProgressDialog waiting(u"Log in to the site in the browser window, then close that window. The cookies of "_s +
+                                hosts.join(u", "_s) + u" are then kept as the crawl's.",
+                            u"Cancel"_s, 0, 0, this);
+    waiting.setObjectName(u"frmBrowserLogin"_s);
+    waiting.setWindowTitle(windowTitle());
+    waiting.setMinimumDuration(0);
+    waiting.setWindowModality(Qt::WindowModal);
+    QString cookies;
+    QString failure;
+    bool done = false;
+    connect(&login, &BrowserLogin::finished, &waiting, [&](const QString& kept, const QString& why) {
+        cookies = kept;
+        failure = why;
+        done = true;
+        waiting.reset();
+    });
+    QString startFailure;
+    if (!login.start(&startFailure)) {
+        MessageBoxes::warning(this, windowTitle(), u"The browser could not be opened: "_s + startFailure + u'.');
+        return;
+    }
+    waiting.exec();
+    if (!done) {
+        login.cancel();
+        return;
+    }
+    if (!failure.isEmpty()) {
+        MessageBoxes::warning(this, windowTitle(), u"The site's cookies could not be read: "_s + failure + u'.');
+        return;
+    }
+    if (cookies.isEmpty()) {
+        MessageBoxes::warning(this, windowTitle(),
+                              u"The browser held no cookie for "_s + hosts.join(u", "_s) +
+                                  u": the login may not have completed. The cookies were left as they were.");
+        return;
+    }
+    m_cookies->setText(cookies);
+    // A login on the Start URL itself names no login page: every way back to the start would count.
+    if (url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) !=
+        QUrl(m_startUrl).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment))
+        m_loginPage->setText(address);
 }
 
 void CrawlSettingsDialog::showSettings(const CrawlSettings& settings)

@@ -24,9 +24,10 @@ class CrawlSettingsDialog : public QDialog
 
 public:
     // title: the window's title, which names the product and the project; storeNote: where the secrets
-    // are kept, in words; startHost: the Start URL's host, whose cookies a cookies.txt import takes.
+    // are kept, in words; startUrl: the project's Start URL, whose host's cookies a cookies.txt import
+    // or a login in a browser takes, and where the browser opens unless told otherwise.
     CrawlSettingsDialog(const EngineContract::CrawlSettings& settings, const AccessSecrets& secrets,
-                        const QString& title, const QString& storeNote = {}, const QString& startHost = {},
+                        const QString& title, const QString& storeNote = {}, const QString& startUrl = {},
                         QWidget* parent = nullptr);
     ~CrawlSettingsDialog() override;
 
@@ -44,9 +45,12 @@ private:
     // The access as the fields say it, or why it cannot be used (and the field to put right).
     bool readAccess(EngineContract::AccessSettings& access, AccessSecrets& secrets);
     void importCookies();
+    // Opens a browser window at a login page and takes the site's cookies once the user closes it.
+    void logInWithBrowser();
 
     EngineContract::CrawlSettings m_settings;
     AccessSecrets m_secrets;
+    QString m_startUrl;
     QString m_startHost;
     QLineEdit* m_prefix = nullptr;
     QLineEdit* m_user = nullptr;
@@ -55,6 +59,7 @@ private:
     QPlainTextEdit* m_headers = nullptr;
     QCheckBox* m_headersSecret = nullptr;
     QLineEdit* m_cookies = nullptr;
+    QLineEdit* m_loginPage = nullptr;
     // The field of each setting: a text box for a number, a check box for a yes/no setting.
     std::array<QLineEdit*, EngineContract::CrawlSettingCount> m_numbers{};
     std::array<QCheckBox*, EngineContract::CrawlSettingCount> m_switches{};

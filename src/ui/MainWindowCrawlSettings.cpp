@@ -110,7 +110,7 @@ void MainWindow::crawlSettingsCommand()
     const QString project = m_ui.TextProjectName->text();
     m_crawlSettingsDialog = new CrawlSettingsDialog(
         m_crawlSettings, m_accessSecrets, u"Crawl Settings"_s + (project.isEmpty() ? QString() : u" - " + project),
-        m_secretStoreNote, QUrl(m_ui.TextStartURL->text().trimmed()).host(), this);
+        m_secretStoreNote, m_ui.TextStartURL->text().trimmed(), this);
     m_crawlSettingsDialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_crawlSettingsDialog, &QDialog::accepted, this, [this, dialog = m_crawlSettingsDialog] {
         m_crawlSettings = dialog->settings();

@@ -78,6 +78,7 @@ void TestCrawlSettings::readsBackWhatIsWritten()
     withAccess.access.auth = u"digest"_s;
     withAccess.access.headers = {u"X-Env: staging"_s, u"Accept-Language: en"_s};
     withAccess.access.secretsKey = u"0f3c9a7e-2b11-4d5e-9c3a-1e2f3a4b5c6d"_s;
+    withAccess.access.loginUrl = u"https://staging.example/login?next=/members/"_s;
     QVERIFY(!withAccess.allDefault());
     const QByteArray text = EngineContract::crawlSettingsText(withAccess);
     QVERIFY(text.contains("access-user = alice\n") && text.contains("access-header = X-Env: staging\n"));
@@ -125,6 +126,9 @@ void TestCrawlSettings::refusesWhatIsNotASetting_data()
         << u"line 1: access-header is written \"Name: value\", the name without blanks"_s;
     QTest::newRow("a secret's entry with a path")
         << QByteArray("access-secrets = ../x") << u"line 1: access-secrets names an entry of the secret store"_s;
+    QTest::newRow("a login page that is no web address")
+        << QByteArray("access-login = file:///etc/passwd")
+        << u"line 1: access-login is an http or https address without a user"_s;
     QTest::newRow("an unknown access key")
         << QByteArray("access-password = p") << u"line 1: there is no setting \"access-password\""_s;
     QTest::newRow("too long") << QByteArray(EngineContract::MaxCrawlSettingsBytes + 1, '#')

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void refusesValuesOutOfRange_data();
     void refusesValuesOutOfRange();
     void settingsLiveWithTheProject();
+    void browserLoginWithoutABrowserSaysHowToGetOne();
     void withoutASecretStoreSecretsAreKeptForTheSession();
     void secretsTheStoreCannotGiveAreNotDropped();
 };
@@ -142,6 +143,21 @@ void TestCrawlSettingsDialog::refusesValuesOutOfRange()
     QCOMPARE(f.window->crawlSettings().value(EngineContract::crawlSettingByKey(key).value()), 7);
     if (key != u"host-delay")
         QCOMPARE(f.window->crawlSettings().value(CrawlSetting::HostDelay), 250);
+}
+
+void TestCrawlSettingsDialog::browserLoginWithoutABrowserSaysHowToGetOne()
+{
+    MainWindowFixture f;
+    f.ui().TextStartURL->setText(u"http://shop.example/"_s);
+    QPointer<CrawlSettingsDialog> dialog = openDialog(f);
+    QVERIFY(dialog);
+    qputenv("KESTROW_CHROMIUM", "/nonexistent/chromium");
+    press(dialog, u"cmdBrowserLogin"_s);
+    qunsetenv("KESTROW_CHROMIUM");
+    QCOMPARE(f.boxes.size(), size_t(1));
+    QCOMPARE(f.boxes.front().text, u"Logging in with a browser needs the Chromium browser, which was not found: "
+                                   u"install the chromium package (sudo apt install chromium)."_s);
+    QVERIFY(dialog && dialog->isVisible());
 }
 
 void TestCrawlSettingsDialog::settingsLiveWithTheProject()

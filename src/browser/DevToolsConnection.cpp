@@ -1,6 +1,6 @@
 #include "DevToolsConnection.h"
 
-#include "render/BrowserProcess.h"
+#include "browser/BrowserProcess.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
