@@ -359,32 +359,16 @@ void Crawler::recordPage(ParseResult&& parsed, const ParseResult* rendered)
     if (parsed.robots.nofollow) {
         note += u", nofollow: "_s + QString::number(parsed.linksOnPage) + u" links not followed";
     } else {
-        // One occurrence per target, the first; and apart, one per target and checked fragment.
+        // One occurrence per target, the first; and apart, one per target and checked fragment. The
+        // links of the page as rendered follow those of the page as sent, marked, with the fragments of
+        // the targets only they link to. How many targets were new.
         QSet<UrlId> seen;
-        std::vector<UrlId> targets;
-        targets.reserve(parsed.links.size());
-        for (const ParsedLink& link : parsed.links) {
-            const UrlId to = link.tooLongCharacters > 0 ? admitTooLong(link.url, link.tooLongCharacters)
-                                                        : admitEncoded(link.url, link.kind, 0);
-            targets.push_back(to);
-            if (link.embedded && m_stores.stagesCopies() && link.tooLongCharacters == 0)
-                wantCopy(to);
-            if (!seen.contains(to)) {
-                seen.insert(to);
-                m_stores.links.add({id, to, link.kind, link.element, link.text.toUtf8(), {}});
-            }
-        }
-        for (const ParsedFragment& fragment : parsed.fragments) { // each once a page already
-            const UrlId to = targets[fragment.link];
-            m_stores.fragments.addLink(to, fragment.hash);
-            m_stores.fragmentLinks.add(id, to, parsed.links[fragment.link].kind, fragment.element,
-                                       parsed.linkTextOf(fragment), parsed.fragmentAsWritten(fragment));
-        }
-        qsizetype foundAfterRendering = 0;
-        if (rendered && !rendered->robots.nofollow) {
-            const qsizetype sent = targets.size();
-            const QSet<UrlId> sentTargets(targets.cbegin(), targets.cend());
-            for (const ParsedLink& link : rendered->links) {
+        const auto recordLinks = [&](const ParseResult& page, bool afterRendering) {
+            const QSet<UrlId> before = seen;
+            std::vector<UrlId> targets;
+            targets.reserve(page.links.size());
+            qsizetype added = 0;
+            for (const ParsedLink& link : page.links) {
                 const UrlId to = link.tooLongCharacters > 0 ? admitTooLong(link.url, link.tooLongCharacters)
                                                             : admitEncoded(link.url, link.kind, 0);
                 targets.push_back(to);
@@ -392,21 +376,23 @@ void Crawler::recordPage(ParseResult&& parsed, const ParseResult* rendered)
                     wantCopy(to);
                 if (!seen.contains(to)) {
                     seen.insert(to);
-                    m_stores.links.add({id, to, link.kind, link.element, link.text.toUtf8(), {}, true});
-                    ++foundAfterRendering;
+                    m_stores.links.add({id, to, link.kind, link.element, link.text.toUtf8(), {}, afterRendering});
+                    ++added;
                 }
             }
-            // The fragments of links found only after rendering; those of the page as sent are in already.
-            for (const ParsedFragment& fragment : rendered->fragments) {
-                const UrlId to = targets[size_t(sent) + fragment.link];
-                if (sentTargets.contains(to))
+            for (const ParsedFragment& fragment : page.fragments) { // each once a page already
+                const UrlId to = targets[fragment.link];
+                if (before.contains(to))
                     continue;
                 m_stores.fragments.addLink(to, fragment.hash);
-                m_stores.fragmentLinks.add(id, to, rendered->links[fragment.link].kind, fragment.element,
-                                           rendered->linkTextOf(fragment), rendered->fragmentAsWritten(fragment), true);
+                m_stores.fragmentLinks.add(id, to, page.links[fragment.link].kind, fragment.element,
+                                           page.linkTextOf(fragment), page.fragmentAsWritten(fragment), afterRendering);
             }
-            m_renderCounts.linksFound += foundAfterRendering;
-        }
+            return added;
+        };
+        recordLinks(parsed, false);
+        const qsizetype foundAfterRendering = rendered && !rendered->robots.nofollow ? recordLinks(*rendered, true) : 0;
+        m_renderCounts.linksFound += foundAfterRendering;
         note += u", "_s + QString::number(seen.size()) + u" links";
         if (rendered)
             note += u" ("_s + QString::number(foundAfterRendering) + u" found after rendering)";
