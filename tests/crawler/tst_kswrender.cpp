@@ -76,12 +76,13 @@ void TestKswRender::linksBuiltByScriptAreCrawled()
     SiteServer other;
     QVERIFY(other.listen());
     site.route("/robots.txt", typed("User-agent: *\nDisallow: /private/\n", "text/plain"));
-    site.page("/", linksPage({"/app", "/static"}));
+    site.page("/", linksPage({"/app#made-by-script", "/static"}));
     site.page("/static", "<title>Static</title><p>Written whole.</p>");
     site.page("/app", "<!doctype html><title>App</title><div id=\"root\"></div>"
                       "<noscript>You need to enable JavaScript to run this app.</noscript>"
                       "<script src=\"/app.js\"></script>");
     site.route("/app.js", typed("const root = document.getElementById('root');\n"
+                                "root.insertAdjacentHTML('beforeend', '<h2 id=\"made-by-script\">Made</h2>');\n"
                                 "for (const to of ['/route/a', '/route/b']) {\n"
                                 "  const a = document.createElement('a'); a.href = to; a.textContent = to;\n"
                                 "  root.appendChild(a);\n"
@@ -125,6 +126,8 @@ void TestKswRender::linksBuiltByScriptAreCrawled()
     QCOMPARE(links.value(u"/app /route/a"_s).value(u"rendered"_s), QJsonValue(true));
     QCOMPARE(links.value(u"/app /app.js"_s).value(u"rendered"_s), QJsonValue(false)); // in the page as sent
     QCOMPARE(links.value(u"/ /static"_s).value(u"rendered"_s), QJsonValue(false));
+    // An anchor a script made is there for a link's #fragment.
+    QCOMPARE(links.value(u"/ /app"_s).value(u"category"_s).toString(), u"ok"_s);
     QVERIFY(harness.report(u"default.htm"_s).contains(u"(found after rendering)"_s));
 
     // The browser kept to the crawl's rules, and the access went to the site's own server only.
@@ -144,6 +147,8 @@ void TestKswRender::linksBuiltByScriptAreCrawled()
     const int before = site.count("/route/a");
     QCOMPARE(harness.run({u"--render-javascript=never"_s}).exitCode, 0);
     QCOMPARE(site.count("/route/a"), before);
+    QCOMPARE(linksByPaths(harness.report(u"links.json"_s)).value(u"/ /app"_s).value(u"category"_s).toString(),
+             u"missing anchor"_s);
     QVERIFY(!harness.logText().contains(u"Rendered with JavaScript"_s));
 }
 
