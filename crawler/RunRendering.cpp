@@ -54,8 +54,10 @@ void logRendering(CrawlLog& log, const Crawler& crawler, const EngineOptions& op
 void addRenderingAndSession(ReportInput& input, const Crawler& crawler, const EngineOptions& options,
                             const QString& loginPage)
 {
-    if (options.renderJavaScript != RenderJavaScript::Never)
+    if (options.renderJavaScript != RenderJavaScript::Never) {
         input.rendering = renderingText(crawler.renderCounts());
+        input.pagesNotRendered = crawler.pagesNotRendered();
+    }
     const Crawler::SessionEnd end = crawler.sessionEnd();
     if (end.pages > 0) {
         input.sessionEndPages = end.pages;

@@ -103,6 +103,9 @@ public:
         qint64 browserPeakBytes = 0;
     };
     RenderCounts renderCounts() const;
+    // The pages that could not be rendered, and why: the first MaxPagesNotRenderedKept of them.
+    const std::vector<std::pair<UrlId, QString>>& pagesNotRendered() const { return m_notRendered; }
+    static constexpr size_t MaxPagesNotRenderedKept = 1000;
     // The site's login page, for a site behind a login: a page of the crawl that redirects there
     // (whatever the query) has lost the login session, which the log and the report say.
     void setLoginPage(const QString& url);
@@ -272,6 +275,7 @@ private:
     std::unique_ptr<Renderer> m_renderer;
     QHash<UrlId, ParseResult> m_awaitingRender; // pages parsed as sent, waiting for their rendering
     RenderCounts m_renderCounts;
+    std::vector<std::pair<UrlId, QString>> m_notRendered;
     QUrl m_loginPage; // without query and fragment; empty when the project names none
     SessionEnd m_sessionEnd;
 };

@@ -106,6 +106,8 @@ void Crawler::handleRendered(RenderResult&& result)
         return;
     }
     ++m_renderCounts.notRendered;
+    if (m_notRendered.size() < MaxPagesNotRenderedKept)
+        m_notRendered.emplace_back(id, result.failure);
     m_log.line(u"Not rendered: "_s + QString::fromLatin1(shownUrl(m_urls[id].url)) + u": " + result.failure);
     ParseResult asSent = std::move(*waiting);
     m_awaitingRender.erase(waiting);

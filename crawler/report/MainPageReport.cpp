@@ -68,6 +68,7 @@ public:
             return status;
         }
         writeRobotsExclusions(out, input);
+        writeNotRendered(out, input);
         writeContents(out, input);
         out << "<script>" << mainPageScript << "</script>\n</body>\n</html>\n";
         out.flush();
@@ -248,6 +249,25 @@ private:
                 << urlLink(record) << "</td><td>" << xmlEscaped(record.detail) << "</td></tr>\n";
         }
         out << (any ? "</table></div>\n" : "<p>robots.txt excluded no URL.</p>\n");
+    }
+
+    // The pages the browser could not render, when the crawl rendered: their links are those sent.
+    static void writeNotRendered(QTextStream& out, const ReportInput& input)
+    {
+        if (input.rendering.isEmpty())
+            return;
+        out << "<h2 id=\"not-rendered\">Pages not rendered</h2>\n";
+        if (input.pagesNotRendered.empty()) {
+            out << "<p>Every page that was to be rendered with JavaScript was.</p>\n";
+            return;
+        }
+        out << "<p class=\"note\">The browser could not render these pages, so their links are those of the "
+               "page as the server sent it; links their scripts make were not found.</p>\n"
+            << "<div class=\"grp\"><table class=\"f\">\n<tr><th>Page</th><th>Why</th></tr>\n";
+        for (const auto& [id, why] : input.pagesNotRendered)
+            out << "<tr><td class=\"u\">" << urlLink((*input.urls)[id]) << "</td><td>" << xmlEscaped(why)
+                << "</td></tr>\n";
+        out << "</table></div>\n";
     }
 
     static void writeContents(QTextStream& out, const ReportInput& input)

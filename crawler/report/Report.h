@@ -58,6 +58,8 @@ struct ReportInput
     // What rendering pages built by script did ("12 pages rendered, 1 not rendered, ..."); empty when
     // the crawl rendered none.
     QString rendering;
+    // The pages the browser could not render, and why; the first of them, as the crawl keeps them.
+    std::vector<std::pair<UrlId, QString>> pagesNotRendered;
     // When the login session seemed to end: the first page that sent the crawl to the login page, and
     // how many pages did.
     QString sessionEndPage;

@@ -197,6 +197,13 @@ void TestKswRender::hostilePagesAreEndedAndReported()
         QVERIFY2(line.match(log).hasMatch(), qPrintable(path + u" in\n"_s + log));
     }
     QVERIFY2(log.contains(u"Rendered with JavaScript: 0 pages, 6 not rendered"_s), qPrintable(log));
+    // The report lists them, with why.
+    const QString report = harness.report(u"default.htm"_s);
+    const qsizetype section = report.indexOf(u"<h2 id=\"not-rendered\">"_s);
+    QVERIFY(section > 0);
+    const QString notRendered = report.mid(section, report.indexOf(u"<h2"_s, section + 1) - section);
+    QCOMPARE(notRendered.count(u"<tr><td"_s), 6);
+    QVERIFY(notRendered.contains(u"it opened a window"_s) || notRendered.contains(u"within 15 s"_s));
     // The links of a page as sent stand when it could not be rendered.
     QCOMPARE(site.count("/after-popup", "GET"), 1);
     QCOMPARE(site.count("/elsewhere"), 0);
