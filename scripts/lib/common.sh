@@ -3,7 +3,8 @@
 KESTROW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$KESTROW_ROOT"
 
-# Packages the build and the tests need on Debian 12 (chromium: the search page's browser test).
+# Packages the build and the tests need on Debian 12 (chromium: rendering pages built by script and
+# logging in with a browser, and the tests of these and of the search page).
 KESTROW_BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
