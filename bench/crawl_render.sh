@@ -3,24 +3,28 @@
 # served by nginx on loopback (and, with --rtt, behind a relay that adds a round trip). Each site is
 # crawled by KSW with render-javascript never and auto, alternating: the crawl time, the pages crawled
 # and the pages rendered (the log's "Rendered with JavaScript:" line). Then the python documentation
-# is crawled with render-javascript always at 1 to 4 pages rendered at once: crawl time, pages a
-# second, the engine's peak memory and the browser's (its processes together, from the log).
-#   bench/crawl_render.sh [--runs N] [--rtt ms] [--build folder] [--always-runs N]
+# is crawled with render-javascript always at 1 to 4 pages rendered at once (--at-once "2 3" for some):
+# crawl time, pages a second, the largest process's peak resident memory (GNU time: a browser process
+# here) and the browser's processes together (proportional set sizes, from the log).
+# --always-runs 0 leaves the second part out.
+#   bench/crawl_render.sh [--runs N] [--rtt ms] [--build folder] [--always-runs N] [--at-once "1 2 3 4"]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/common.sh"
 source "$KESTROW_ROOT/bench/lib/crawl_bench.sh"
 
 runs=3
 always_runs=1
+at_once="1 2 3 4"
 rtt=0
 build=build
 while [ $# -gt 0 ]; do
     case "$1" in
     --runs) runs="$2"; shift ;;
     --always-runs) always_runs="$2"; shift ;;
+    --at-once) at_once="$2"; shift ;;
     --rtt) rtt="$2"; shift ;;
     --build) build="$2"; shift ;;
-    *) echo "usage: $0 [--runs N] [--rtt ms] [--build folder] [--always-runs N]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--runs N] [--rtt ms] [--build folder] [--always-runs N] [--at-once \"1 2 3 4\"]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -101,12 +105,15 @@ for i in "${!sites[@]}"; do
     unset times cpus counts
 done
 
-echo
-echo "always on python-doc (median of $always_runs runs)"
-printf '%-8s %8s %9s %7s %9s %12s %9s %12s %10s\n' "at once" "crawl s" "cpu s" pages "pages/s" "not rendered" \
-    "links+" "engine MiB" "browser MB"
+[ "$always_runs" -gt 0 ] || at_once=""
+[ -z "$at_once" ] || {
+    echo
+    echo "always on python-doc (median of $always_runs runs)"
+    printf '%-8s %8s %9s %7s %9s %12s %9s %12s %10s\n' "at once" "crawl s" "cpu s" pages "pages/s" "not rendered" \
+        "links+" "largest MiB" "browser MB"
+}
 folder="$BENCH_WORK/run-python-doc"
-for pages_at_once in 1 2 3 4; do
+for pages_at_once in $at_once; do
     times="" cpus="" memory=""
     for run in $(seq "$always_runs"); do
         line=$(timed "$BENCH_WORK/always-$pages_at_once-$run" "$folder" "$engine" --c=bench.ini --quiet \
