@@ -63,15 +63,27 @@ PageRender::PageRender(quint32 ticket, const QByteArray& url, const RenderSettin
     m_result.url = url;
 }
 
-void PageRender::begin()
+void PageRender::begin(const RenderTab& tab)
 {
-    // A context of its own: its own process, so that a page that hangs holds up no other, and a first
-    // visit's cookies and storage, so that no page leaves anything for the next.
+    if (!tab.sessionId.isEmpty()) {
+        // The tab of a page rendered well before: its process, its set-up and its trap stand.
+        m_contextId = tab.contextId;
+        m_targetId = tab.targetId;
+        m_pageSession = tab.sessionId;
+        m_sessions.insert(m_pageSession);
+        return navigate();
+    }
+    // A context of its own: its own process, so that a page that hangs holds up no other. Its tab
+    // serves the pages after this one as well, until one fails.
     m_send(u"Target.createBrowserContext"_s, {{u"disposeOnDetach"_s, true}}, {},
            [this](const QJsonObject& context, const QString& error) {
                if (!error.isEmpty())
                    return fail(u"the browser could not open a tab: "_s + error);
                m_contextId = context.value(u"browserContextId"_s).toString();
+               // The time limit is the page's own from here: a browser that was just started, on a
+               // machine whose font cache it fills first, may take seconds to answer its first command.
+               m_started = Clock::now();
+               m_lastActivity = m_started;
                openTab();
            });
 }
@@ -307,9 +319,22 @@ void PageRender::fail(const QString& why)
 
 void PageRender::closeTab()
 {
-    // The whole context goes: the tab, any window it opened, and their processes, hung or not.
+    // A tab rendered well is kept for the next page, whose loading replaces this one. (Loading a blank
+    // page meanwhile would stop its scripts sooner, but that page's load could reach the next.)
+    if (m_result.rendered && !m_pageSession.isEmpty())
+        return;
+    // A page that failed takes its whole context with it: the tab, any window it opened, and their
+    // processes, hung or not.
     if (!m_contextId.isEmpty())
         m_send(u"Target.disposeBrowserContext"_s, {{u"browserContextId"_s, m_contextId}}, {}, {});
+    m_contextId.clear();
+    m_targetId.clear();
+    m_pageSession.clear();
+}
+
+RenderTab PageRender::tab() const
+{
+    return {m_contextId, m_targetId, m_pageSession};
 }
 
 RenderResult PageRender::takeResult(Clock::time_point now)

@@ -10,12 +10,20 @@
 #include <chrono>
 #include <functional>
 
-// One page rendered in the browser, from its own tab to its document: the tab is opened blank, in a
-// browser context of its own, and attached; every request of the page and of its frames and workers
+// One page rendered in the browser, from its tab to its document: a tab opened blank, in a browser
+// context that no page rendered at the same time shares, and attached, or the tab of a page before; every request of the page and of its frames and workers
 // is paused for the crawl's rule; then the page is loaded. Once it has loaded and no request has
 // started or ended for a quiet while, its document is taken. A page is ended without one when it
 // outlasts its time limit, makes too many requests, navigates its tab away, opens a window, starts a
 // download, asks for a permission or crashes.
+// A tab kept for the next page, with its browser context and the session that drives it.
+struct RenderTab
+{
+    QString contextId;
+    QString targetId;
+    QString sessionId;
+};
+
 class PageRender
 {
 public:
@@ -26,8 +34,9 @@ public:
     PageRender(quint32 ticket, const QByteArray& url, const RenderSettings& settings, const BrowserRequestRule& rule,
                Send send, Clock::time_point now);
 
-    // Opens the page's tab and loads the page in it.
-    void begin();
+    // Loads the page in tab, a tab a page before was rendered in well, or, when it is empty, in a tab of
+    // its own in a browser context of its own.
+    void begin(const RenderTab& tab = {});
     // An event of one of the page's sessions.
     void onEvent(const QString& sessionId, const QString& method, const QJsonObject& params, Clock::time_point now);
     // Keeps the time limit and sees whether the page has gone quiet.
@@ -40,6 +49,9 @@ public:
     bool isDone() const { return m_done; }
     RenderResult takeResult(Clock::time_point now);
     quint32 ticket() const { return m_ticket; }
+    // The tab the page was rendered in, for the next page, once it is done; empty when the page failed
+    // and its context went with it.
+    RenderTab tab() const;
     QString targetId() const { return m_targetId; }
     bool ownsSession(const QString& sessionId) const { return m_sessions.contains(sessionId); }
 

@@ -102,7 +102,12 @@ std::vector<RenderResult> Renderer::service()
         PageRender* page =
             m_pages.emplace(serial, std::make_unique<PageRender>(ticket, url, m_settings, m_rule, sendFor(serial), now))
                 .first->second.get();
-        page->begin();
+        RenderTab tab;
+        if (!m_idleTabs.empty()) {
+            tab = m_idleTabs.back();
+            m_idleTabs.pop_back();
+        }
+        page->begin(tab);
     }
     now = Clock::now();
     for (auto it = m_pages.begin(); it != m_pages.end();) {
@@ -110,6 +115,8 @@ std::vector<RenderResult> Renderer::service()
             ++it;
             continue;
         }
+        if (const RenderTab tab = it->second->tab(); !tab.sessionId.isEmpty())
+            m_idleTabs.push_back(tab);
         RenderResult result = it->second->takeResult(now);
         if (result.rendered) {
             ++m_rendered;
@@ -259,6 +266,7 @@ void Renderer::stopBrowser(int graceMs)
         m_process.flush();
     }
     m_connection.reset();
+    m_idleTabs.clear();
     m_process.stop(graceMs);
     m_profile.reset();
 }

@@ -67,6 +67,10 @@ private:
     std::deque<std::pair<quint32, QByteArray>> m_queue;
     std::map<quint64, std::unique_ptr<PageRender>> m_pages; // by serial
     std::vector<RenderResult> m_results;
+    // The tabs of pages rendered well, each in a browser context of its own, for the next pages: one
+    // page at a time in each, so that pages rendered at once never share a process, and the next page
+    // of a site finds its process ready.
+    std::vector<RenderTab> m_idleTabs;
     quint64 m_nextSerial = 1;
     Clock::time_point m_memoryChecked;
     qint64 m_peakMemory = 0;

@@ -143,6 +143,12 @@ void TestKswRender::linksBuiltByScriptAreCrawled()
     QCOMPARE(other.count("/other.json"), 1);
     QVERIFY(!other.requests().first().headers.contains("x-token"));
 
+    // Every page, one at a time: each after the first is loaded in the tab the one before was rendered in.
+    QCOMPARE(harness.run({u"--render-javascript=always"_s, u"--render-pages=1"_s}, 120'000).exitCode, 0);
+    QVERIFY2(harness.logText().contains(
+                 u"Rendered with JavaScript: 6 pages, 0 not rendered, 4 links found only after rendering"_s),
+             qPrintable(harness.logText()));
+
     // Without rendering, the crawl is today's: the routes stay unknown.
     const int before = site.count("/route/a");
     QCOMPARE(harness.run({u"--render-javascript=never"_s}).exitCode, 0);
