@@ -10,12 +10,6 @@
 #include <chrono>
 #include <functional>
 
-// One page rendered in the browser, from its tab to its document: a tab opened blank, in a browser
-// context that no page rendered at the same time shares, and attached, or the tab of a page before; every request of the page and of its frames and workers
-// is paused for the crawl's rule; then the page is loaded. Once it has loaded and no request has
-// started or ended for a quiet while, its document is taken. A page is ended without one when it
-// outlasts its time limit, makes too many requests, navigates its tab away, opens a window, starts a
-// download, asks for a permission or crashes.
 // A tab kept for the next page, with its browser context and the session that drives it.
 struct RenderTab
 {
@@ -24,6 +18,13 @@ struct RenderTab
     QString sessionId;
 };
 
+// One page rendered in the browser, from its tab to its document: a tab opened blank, in a browser
+// context that no page rendered at the same time shares, and attached, or the tab of a page before.
+// Every request of the page and of its frames and workers is paused for the crawl's rule; then the
+// page is loaded. Once it has loaded and no request has started or ended for a quiet while, its
+// document is taken. A page is ended without one when it outlasts its time limit, makes too many
+// requests, navigates its tab away, opens a window, starts a download, asks for a permission or
+// crashes.
 class PageRender
 {
 public:
