@@ -79,19 +79,20 @@ for i in "${!sites[@]}"; do
 done
 
 echo "never and auto (median of $runs runs)"
-printf '%-16s %-7s %8s %9s %7s %9s\n' site render "crawl s" "cpu s" pages rendered
+printf '%-16s %-7s %8s %9s %9s %7s %9s\n' site render "crawl s" "cpu s" "peak MiB" pages rendered
 for i in "${!sites[@]}"; do
     name="${sites[$i]%%=*}"
     folder="$BENCH_WORK/run-$name"
     mkdir -p "$folder"
     write_project "$folder/bench.ini" "http://127.0.0.1:${ports[$i]}/"
-    declare -A times=() cpus=() counts=()
+    declare -A times=() cpus=() counts=() peaks=()
     for run in $(seq "$runs"); do
         for mode in never auto; do
             line=$(timed "$BENCH_WORK/$name-$mode-$run" "$folder" "$engine" --c=bench.ini --quiet \
                 --render-javascript="$mode" ${KSW_ARGS:-})
             times[$mode]+="$(echo "$line" | gawk '{ print $1 }') "
             cpus[$mode]+="$(echo "$line" | gawk '{ print $3 }') "
+            peaks[$mode]+="$(echo "$line" | gawk '{ print int($2 / 1024) }') "
             counts[$mode]="$(log_counts "$folder")"
             sleep 1 # a new log name for the next run
         done
@@ -99,10 +100,11 @@ for i in "${!sites[@]}"; do
     for mode in never auto; do
         t=$(echo "${times[$mode]}" | tr ' ' '\n' | grep . | median)
         c=$(echo "${cpus[$mode]}" | tr ' ' '\n' | grep . | median)
+        m=$(echo "${peaks[$mode]}" | tr ' ' '\n' | grep . | median)
         read -r pages rendered _ <<<"${counts[$mode]}"
-        printf '%-16s %-7s %8s %9s %7s %9s\n' "$name" "$mode" "$t" "$c" "$pages" "$rendered"
+        printf '%-16s %-7s %8s %9s %9s %7s %9s\n' "$name" "$mode" "$t" "$c" "$m" "$pages" "$rendered"
     done
-    unset times cpus counts
+    unset times cpus counts peaks
 done
 
 [ "$always_runs" -gt 0 ] || at_once=""
