@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -125,8 +123,6 @@ std::vector<RenderResult> Renderer::service()
         m_results.push_back(std::move(result));
         it = m_pages.erase(it);
     }
-    if (m_pages.empty() && m_queue.empty() && m_process.isRunning() && m_connection->waiting() == 0)
-        m_process.flush();
     return std::exchange(m_results, {});
 }
 
@@ -228,25 +224,10 @@ bool Renderer::startBrowser(QString* failure)
         m_profile.reset();
         return false;
     }
-    QStringList arguments{
-        u"--headless"_s,
-        u"--remote-debugging-pipe"_s,
-        u"--user-data-dir="_s + m_profile->path(),
-        u"--no-first-run"_s,
-        u"--no-default-browser-check"_s,
-        u"--disable-gpu"_s,
-        u"--disable-extensions"_s,
-        u"--disable-background-networking"_s,
-        u"--disable-component-update"_s,
-        u"--disable-default-apps"_s,
-        u"--disable-sync"_s,
-        u"--disable-dev-shm-usage"_s,
-        u"--mute-audio"_s,
-        u"--js-flags=--max-old-space-size="_s + QString::number(m_settings.maxScriptHeapMb),
-    };
-    // The browser refuses to run its sandbox as root; the crawl's own bounds still hold.
-    if (::geteuid() == 0)
-        arguments << u"--no-sandbox"_s;
+    QStringList arguments = BrowserProcess::pipeArguments(m_profile->path());
+    arguments << u"--headless"_s << u"--disable-gpu"_s << u"--disable-extensions"_s << u"--disable-default-apps"_s
+              << u"--disable-dev-shm-usage"_s << u"--mute-audio"_s
+              << u"--js-flags=--max-old-space-size="_s + QString::number(m_settings.maxScriptHeapMb);
     arguments << u"about:blank"_s;
     if (!m_process.start(m_settings.program, arguments, failure)) {
         m_profile.reset();

@@ -16,6 +16,10 @@ public:
     BrowserProcess(const BrowserProcess&) = delete;
     BrowserProcess& operator=(const BrowserProcess&) = delete;
 
+    // The arguments every browser started here takes, before its own: the pipe, the profile folder
+    // (a fresh one each time), no first-run pages, no traffic of its own; and, as root, where the
+    // browser refuses its sandbox, none.
+    static QStringList pipeArguments(const QString& profileFolder);
     // Starts program with arguments; false, with failure saying why, when it cannot be started.
     bool start(const QString& program, const QStringList& arguments, QString* failure);
     bool isRunning() const { return m_pid > 0; }

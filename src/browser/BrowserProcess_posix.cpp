@@ -68,6 +68,20 @@ BrowserProcess::~BrowserProcess()
     stop(0);
 }
 
+QStringList BrowserProcess::pipeArguments(const QString& profileFolder)
+{
+    QStringList arguments{u"--remote-debugging-pipe"_s,
+                          u"--user-data-dir="_s + profileFolder,
+                          u"--no-first-run"_s,
+                          u"--no-default-browser-check"_s,
+                          u"--disable-background-networking"_s,
+                          u"--disable-component-update"_s,
+                          u"--disable-sync"_s};
+    if (::geteuid() == 0)
+        arguments << u"--no-sandbox"_s;
+    return arguments;
+}
+
 bool BrowserProcess::start(const QString& program, const QStringList& arguments, QString* failure)
 {
     stop(0);

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,18 +40,9 @@ bool BrowserLogin::start(QString* failure)
         *failure = u"no profile folder could be made for the browser: "_s + m_profile->errorString();
         return false;
     }
-    QStringList arguments{u"--remote-debugging-pipe"_s,
-                          u"--user-data-dir="_s + m_profile->path(),
-                          u"--no-first-run"_s,
-                          u"--no-default-browser-check"_s,
-                          u"--disable-background-networking"_s,
-                          u"--disable-component-update"_s,
-                          u"--disable-sync"_s};
+    QStringList arguments = BrowserProcess::pipeArguments(m_profile->path());
     if (!m_visible)
         arguments << u"--headless"_s << u"--disable-gpu"_s;
-    // The browser refuses to run its sandbox as root.
-    if (::geteuid() == 0)
-        arguments << u"--no-sandbox"_s;
     arguments << m_loginUrl.toString(QUrl::FullyEncoded);
     if (!m_process.start(m_program, arguments, failure))
         return false;
