@@ -28,6 +28,8 @@ const QList<SwitchRow>& switchRows()
     static const QList<SwitchRow> switches = {
         {u"--no-fragment-check"_s, u"the same as --fragment-check=no"_s,
          [](EngineOptions& o) { o.givenSettings.set(CrawlSetting::FragmentCheck, 0); }},
+        {u"--no-sitemaps"_s, u"the same as --sitemaps=no"_s,
+         [](EngineOptions& o) { o.givenSettings.set(CrawlSetting::Sitemaps, 0); }},
         {u"--fail-on-broken"_s,
          u"end with exit status "_s + QString::number(int(ExitStatus::BrokenLinks)) +
              u" when an internal link is broken",
@@ -208,6 +210,10 @@ void applyCrawlSettings(const EngineContract::CrawlSettings& settings, EngineOpt
     options.maxCacheAgeHours = int(value(CrawlSetting::MaxCacheAge));
     options.rememberInternal = value(CrawlSetting::RememberInternal) != 0;
     options.renderJavaScript = EngineContract::RenderJavaScript(value(CrawlSetting::RenderJavaScript));
+    options.siteChecks.sitemaps = value(CrawlSetting::Sitemaps) != 0;
+    options.siteChecks.mixedContent = value(CrawlSetting::MixedContentCheck) != 0;
+    options.siteChecks.softNotFound = value(CrawlSetting::SoftNotFoundCheck) != 0;
+    options.siteChecks.canonical = value(CrawlSetting::CanonicalCheck) != 0;
 }
 
 QString engineHelpText(const QString& programName)

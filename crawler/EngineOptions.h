@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contract/CrawlSettings.h"
+#include "crawl/SiteChecks.h"
 #include "web/FetchLimits.h"
 
 #include <QString>
@@ -39,6 +40,7 @@ struct EngineOptions
     bool rememberInternal = false; // internal links that are only checked are remembered as well
     // Which pages are read again once a browser has run their scripts.
     EngineContract::RenderJavaScript renderJavaScript = EngineContract::RenderJavaScript::Never;
+    SiteChecks siteChecks;     // what the crawl checks beyond the links
     int renderPagesAtOnce = 2; // pages the browser renders at once; -1 when --render-pages was not understood
     bool quiet = false;        // log lines are not echoed on standard output
     QString junitFile;         // where to write the checked links as JUnit XML, relative to the working folder

@@ -79,6 +79,8 @@ void logTotals(CrawlLog& log, const ReportInput& input)
              u" links checked" + (parts.isEmpty() ? QString() : u": " + parts.join(u", ")));
     for (const FragmentsNotChecked& notChecked : input.fragmentsNotChecked)
         log.line(u"Warning: "_s + notChecked.text());
+    for (const QString& line : siteChecksLog(input))
+        log.line(line);
 }
 
 using RunState = EngineContract::RunProgress::State;
@@ -221,6 +223,8 @@ ReportInput Run::reportInput(const EngineConfig& config, Crawler& crawler, Crawl
     input.linksRecovered = crawler.linksRecovered();
     input.fragmentsChecked = options.checkFragments;
     addRenderingAndSession(input, crawler, options, settings.access.loginUrl);
+    input.siteChecks = options.siteChecks;
+    input.siteFacts = crawler.siteFacts();
     return input;
 }
 
@@ -333,6 +337,7 @@ ExitStatus Run::execute()
     crawler.setAccess(&access);
     setUpRendering(crawler, options);
     crawler.setLoginPage(settings.access.loginUrl);
+    crawler.setSiteChecks(options.siteChecks);
     // Good answers of external links from earlier runs, and what this run learns of them for later ones.
     std::optional<LinkResultCache> remembered;
     if (options.maxCacheAgeHours > 0 &&

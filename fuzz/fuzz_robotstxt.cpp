@@ -1,5 +1,5 @@
 // A path, a line break, then a robots.txt body: parsing and checking must neither crash nor hang,
-// and a refusal must name the rule that refused.
+// a refusal must name the rule that refused, and the sitemaps named are trimmed http(s) URLs.
 #include "web/RobotsTxt.h"
 
 #include <cstdlib>
@@ -17,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (!robots.check("/robots.txt").allowed)
         std::abort();
+    if (qsizetype(robots.sitemaps().size()) > RobotsTxt::MaxSitemaps)
+        std::abort();
+    for (const QByteArray& sitemap : robots.sitemaps()) {
+        if (sitemap != sitemap.trimmed() || !sitemap.toLower().startsWith("http"))
+            std::abort();
+    }
     robotsPatternMatches(normaliseRobotsPath(path), normaliseRobotsPath(body.left(256)));
     return 0;
 }

@@ -55,6 +55,9 @@ Crawler::Outcome Crawler::crawl()
         m_start = admit(*start, LinkKind::Anchor, 0);
         m_startChainEnd = m_start;
     }
+    // A resumed crawl has read the sitemaps already: their entries are in its URL table.
+    m_sitemapsStarted = m_resumed || !m_siteChecks.sitemaps;
+    m_startOrigin = originIndexOf(m_start);
     m_sinceProgress.start();
     m_sinceCheckpoint.start();
 
@@ -63,7 +66,8 @@ Crawler::Outcome Crawler::crawl()
         if (StopSignals::requested())
             return interrupted();
         dispatch();
-        if (m_fetcher.activeCount() == 0 && m_queued == 0 && m_parser.pending() == 0 && m_awaitingRender.isEmpty()) {
+        if (m_fetcher.activeCount() == 0 && m_queued == 0 && m_parser.pending() == 0 && m_awaitingRender.isEmpty() &&
+            !sitemapsWaiting()) {
             if (!startRechecks())
                 break;
             continue; // dispatch them at once
@@ -254,6 +258,8 @@ void Crawler::enqueue(UrlId id)
 {
     const int index = originIndexOf(id);
     m_origins[size_t(index)].add(id);
+    if (m_urls[id].wantsPage)
+        m_pageOrigins.insert(index);
     m_urls[id].queued = true;
     ++m_queued;
     if (!m_originPending[size_t(index)]) {
@@ -281,6 +287,7 @@ void Crawler::dispatch()
     if (m_parser.pending() >= MaxPagesAwaitingParse || renderingBacklogged())
         return; // let the parsers or the browser catch up before more bodies arrive
     const Clock::time_point now = Clock::now();
+    startSitemapFetches(now);
     for (size_t i = 0; i < m_pendingOrigins.size();) {
         const int index = m_pendingOrigins[i];
         dispatchOrigin(index, now);
@@ -309,6 +316,10 @@ void Crawler::dispatchOrigin(int index, Clock::time_point now)
         startRobotsFetch(index);
         return;
     case OriginQueue::Turn::Request:
+        if (index == m_startOrigin && !m_sitemapsStarted)
+            startSitemaps(index);
+        if (holdForProbes(index, now))
+            return;
         break;
     }
     while (m_fetcher.activeCount() < m_limits.totalConnections) {

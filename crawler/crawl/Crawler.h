@@ -4,12 +4,14 @@
 #include "crawl/LinkResultCache.h"
 #include "crawl/OriginQueue.h"
 #include "crawl/PageParser.h"
+#include "crawl/SiteChecks.h"
 #include "crawl/UrlTable.h"
 #include "render/RenderTypes.h"
 #include "web/CrawlUrl.h"
 #include "web/Fetcher.h"
 #include "web/HtmlPage.h"
 #include "web/RobotsTxt.h"
+#include "web/TextSimilarity.h"
 
 #include "contract/CrawlSettings.h"
 #include "platform/EcmaRegex.h"
@@ -17,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 
 #include <chrono>
 #include <functional>
@@ -115,6 +118,10 @@ public:
         qint64 pages = 0;        // how many did
     };
     SessionEnd sessionEnd() const { return m_sessionEnd; }
+    // What the crawl checks beyond the links: the site's sitemaps, forms of secure pages sent over http,
+    // pages that read like their host's answer for a missing page.
+    void setSiteChecks(const SiteChecks& checks) { m_siteChecks = checks; }
+    const SiteCheckFacts& siteFacts() const { return m_siteFacts; }
     // Reported as the crawl goes, whenever the listener finds a report due.
     void setProgressListener(ProgressListener listener) { m_progressListener = std::move(listener); }
 
@@ -157,6 +164,11 @@ private:
     // A fetch of an origin's robots.txt carries this bit in its tag beside the origin's index; every
     // other fetch carries the id of its URL.
     static constexpr quint64 RobotsTag = quint64(1) << 32;
+    // A sitemap's fetch carries this bit beside the sitemap file's index; a missing-page probe's, this
+    // bit beside the origin's index, and ProbeSecond for the second probe of the origin.
+    static constexpr quint64 SitemapTag = quint64(1) << 33;
+    static constexpr quint64 ProbeTag = quint64(1) << 34;
+    static constexpr quint64 ProbeSecond = quint64(1) << 35;
     using Clock = OriginQueue::Clock;
 
     // Takes a remembered good answer for a URL that is only checked instead of asking; false when there
@@ -216,6 +228,27 @@ private:
     // Whether so many pages wait for the browser that no more are fetched for now.
     bool renderingBacklogged() const;
     BrowserRequestVerdict browserRequestVerdict(const QByteArray& url, const QString& resourceType);
+    // Sitemaps (CrawlerSitemaps.cpp): those robots.txt of the start URL's server names, else its
+    // /sitemap.xml, once that robots.txt is read; a sitemap index's sitemaps after it, one level deep.
+    void startSitemaps(int originIndex);
+    // Starts the next sitemap's fetch when none is under way and its server may be asked now.
+    void startSitemapFetches(Clock::time_point now);
+    // Sitemaps named and not yet asked for: the crawl is not over while there are.
+    bool sitemapsWaiting() const { return m_nextSitemapFile < m_sitemapFiles.size(); }
+    void handleSitemap(size_t file, const FetchResult& result);
+    void takeSitemapEntries(size_t file, const std::vector<QByteArray>& locations);
+    // Missing-page probes (CrawlerProbes.cpp): before the first request to a server of the site, two
+    // addresses that cannot exist are asked for; true while they are under way, which holds its queue.
+    bool holdForProbes(int originIndex, Clock::time_point now);
+    // url encoded, with the start URL's user name and password when it is on the start URL's server:
+    // what a request the crawl makes of itself there (a sitemap, a probe) is asked with, as its pages are.
+    QByteArray sameServerAsStart(QUrl url) const;
+    void handleProbe(int originIndex, bool second, const FetchResult& result);
+    // Whether the job's page is to be compared with its host's answer for a missing page.
+    bool wantsShingles(UrlId id);
+    // Whether the parsed page reads like its host's answer for a missing page.
+    bool looksMissing(const ParseResult& parsed);
+    void noteInsecureForms(const ParseResult& parsed);
     void finish(UrlId id, LinkCategory category, const QString& detail);
     // Puts what the crawl learnt of a URL with a verdict into the memory of results, when it keeps such URLs.
     void keepInMemory(const UrlRecord& record);
@@ -276,6 +309,31 @@ private:
     QHash<UrlId, ParseResult> m_awaitingRender; // pages parsed as sent, waiting for their rendering
     RenderCounts m_renderCounts;
     std::vector<std::pair<UrlId, QString>> m_notRendered;
-    QUrl m_loginPage; // without query and fragment; empty when the project names none
+    SiteChecks m_siteChecks;
+    SiteCheckFacts m_siteFacts;
+    int m_startOrigin = -1;
+    struct SitemapFile
+    {
+        QByteArray url;
+        bool guessed = false; // /sitemap.xml, which robots.txt did not name: its absence is no fault
+        bool child = false;   // named by a sitemap index
+        int origin = -1;      // the origin whose politeness its fetch keeps to, when the crawl has it
+    };
+    std::vector<SitemapFile> m_sitemapFiles;
+    size_t m_nextSitemapFile = 0;
+    int m_sitemapFetches = 0; // under way
+    bool m_sitemapsStarted = false;
+    qint64 m_sitemapEntriesTaken = 0;
+    struct OriginProbe
+    {
+        int started = 0; // probes asked for, one at a time as the host's politeness allows
+        int running = 0;
+        QByteArray paths[2];                         // asked for: a path at the root, one a level down
+        std::optional<TextShingles> answers[2];      // of the answers that were 200 and HTML
+        std::shared_ptr<const TextShingles> missing; // the host's answer for a missing page, when it has one
+    };
+    QHash<int, OriginProbe> m_probes; // by origin index, once probed
+    QSet<int> m_pageOrigins;          // origins with pages of the site to read
+    QUrl m_loginPage;                 // without query and fragment; empty when the project names none
     SessionEnd m_sessionEnd;
 };

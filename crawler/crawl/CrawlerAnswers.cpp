@@ -46,12 +46,23 @@ std::optional<qint64> retryAfterOf(const FetchResult& result)
 void Crawler::handle(FetchResult&& result)
 {
     const Clock::time_point now = Clock::now();
+    if (result.tag & SitemapTag) {
+        const auto file = size_t(result.tag & 0xffffffffu);
+        handleSitemap(file, result);
+        if (const int origin = m_sitemapFiles[file].origin; origin >= 0)
+            m_origins[size_t(origin)].requestEnded(now, replyOf(result),
+                                                   result.firstByteUs < 0 ? -1 : result.firstByteUs / 1000);
+        return;
+    }
     const bool robots = result.tag & RobotsTag;
-    const int index = robots ? int(result.tag & 0xffffffffu) : originIndexOf(UrlId(result.tag));
+    const bool ofOrigin = robots || (result.tag & ProbeTag);
+    const int index = ofOrigin ? int(result.tag & 0xffffffffu) : originIndexOf(UrlId(result.tag));
     const OriginQueue::Reply reply = replyOf(result);
     const qint64 firstByteMs = result.firstByteUs < 0 ? -1 : result.firstByteUs / 1000;
     if (robots) {
         handleRobots(index, result, now);
+    } else if (result.tag & ProbeTag) {
+        handleProbe(index, result.tag & ProbeSecond, result);
     } else {
         const auto id = UrlId(result.tag);
         if (result.saveFailure)
@@ -302,6 +313,7 @@ void Crawler::handlePage(UrlId id, FetchResult&& result)
         job.saveTo = m_stores.stagedPath(id);
     job.wantWords = m_stores.words.isOpen();
     job.checkFragments = m_checkFragments;
+    job.wantShingles = record.status == 200 && wantsShingles(id);
     record.inProgress = true;
     m_parser.submit(std::move(job));
 }
@@ -342,6 +354,9 @@ void Crawler::recordPage(ParseResult&& parsed, const ParseResult* rendered)
     }
     if (m_stores.words.isOpen() && !parsed.robots.noindex)
         m_stores.words.add(id, parsed.words);
+    noteInsecureForms(parsed);
+    const bool missing = looksMissing(parsed);
+    m_urls[id].looksMissing = missing;
     if (m_checkFragments) {
         using Cut = FragmentChecks::Cut;
         const Cut cut = parsed.anchorsCut ? Cut::PageAnchors : m_urls[id].truncated ? Cut::PageBody : Cut::None;
@@ -356,6 +371,8 @@ void Crawler::recordPage(ParseResult&& parsed, const ParseResult* rendered)
         note += u", body cut at "_s + QString::number(m_limits.maxBodyBytes / 1024) + u" KiB";
     if (parsed.robots.noindex)
         note += u", noindex"_s;
+    if (missing)
+        note += u", reads like its host's answer for a missing page"_s;
     if (parsed.robots.nofollow) {
         note += u", nofollow: "_s + QString::number(parsed.linksOnPage) + u" links not followed";
     } else {

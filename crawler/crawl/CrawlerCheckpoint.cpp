@@ -31,6 +31,8 @@ enum RecordBit : quint32
     Rechecked = 1u << 9,
     Remembered = 1u << 10,
     InProgress = 1u << 11,
+    InSitemap = 1u << 12,
+    LooksMissing = 1u << 13,
 };
 
 quint32 bitsOf(const UrlRecord& r)
@@ -39,7 +41,8 @@ quint32 bitsOf(const UrlRecord& r)
     return bit(r.internal, Internal) | bit(r.wantsPage, WantsPage) | bit(r.dispatched, Dispatched) |
            bit(r.fetched, Fetched) | bit(r.usedGet, UsedGet) | bit(r.isPage, IsPage) | bit(r.noindex, Noindex) |
            bit(r.truncated, Truncated) | bit(r.wantsCopy, WantsCopy) | bit(r.rechecked, Rechecked) |
-           bit(r.remembered, Remembered) | bit(r.inProgress, InProgress);
+           bit(r.remembered, Remembered) | bit(r.inProgress, InProgress) | bit(r.inSitemap, InSitemap) |
+           bit(r.looksMissing, LooksMissing);
 }
 
 void setBits(UrlRecord& r, quint32 bits)
@@ -56,6 +59,8 @@ void setBits(UrlRecord& r, quint32 bits)
     r.rechecked = bits & Rechecked;
     r.remembered = bits & Remembered;
     r.inProgress = bits & InProgress;
+    r.inSitemap = bits & InSitemap;
+    r.looksMissing = bits & LooksMissing;
 }
 
 void writeIds(QDataStream& out, const std::vector<UrlId>& ids)

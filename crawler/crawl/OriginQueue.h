@@ -88,6 +88,12 @@ public:
     int active() const { return m_active; }
 
     Turn turn(TimePoint now) const;
+    // Whether a request that is none of the queue's (a sitemap, a probe) may start now: robots.txt is
+    // read, the host is not being spared and the window has room.
+    bool mayStartOther(TimePoint now) const
+    {
+        return m_robots == RobotsState::Ready && now >= m_readyAt && m_active < window();
+    }
     // No request starts before this.
     TimePoint readyAt() const { return m_readyAt; }
     // The URL that waited longest, when turn(now) is Request. It counts as running only once

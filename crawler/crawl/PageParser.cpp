@@ -1,6 +1,7 @@
 #include "PageParser.h"
 
 #include "web/HtmlCharset.h"
+#include "web/LinkRelations.h"
 #include "web/PageAnchors.h"
 #include "web/TooLongLink.h"
 
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,7 +19,8 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
 {
     const QByteArray utf8 = htmlAsUtf8(job.body, job.charset);
     const bool copied = !job.saveTo.isEmpty();
-    HtmlPage page = readHtmlPage(utf8, productToken, {job.wantWords, copied, job.checkFragments, !job.rendered});
+    HtmlPage page = readHtmlPage(utf8, productToken,
+                                 {job.wantWords || job.wantShingles, copied, job.checkFragments, !job.rendered});
     ParseResult result;
     result.id = job.id;
     result.rendered = job.rendered;
@@ -24,6 +28,8 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
     result.title = page.title;
     if (job.wantWords)
         result.words = pageWords(page.text);
+    if (job.wantShingles)
+        result.shingles = TextShingles::of(page.text, QUrl::fromEncoded(job.url).path(QUrl::FullyDecoded));
     if (copied) {
         QFile copy(job.saveTo);
         if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -48,6 +54,13 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         result.robots = page.robots;
         if (!job.robotsHeader.isEmpty())
             result.robots.merge(parseRobotsHeader(job.robotsHeader, productToken));
+    }
+    for (const PageLink& form : page.formActions) {
+        std::optional<QByteArray> target = resolveLinkEncoded(job.url, page.baseHref, page.linkHref(form), rules);
+        if (target && mixedContentOf(job.url, *target, HtmlElement::Form, {}) != MixedContent::None &&
+            std::find(result.insecureFormActions.cbegin(), result.insecureFormActions.cend(), *target) ==
+                result.insecureFormActions.cend())
+            result.insecureFormActions.push_back(std::move(*target));
     }
     if (result.robots.nofollow)
         return result;

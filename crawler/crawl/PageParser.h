@@ -5,6 +5,7 @@
 #include "web/HtmlPage.h"
 #include "web/RobotsDirectives.h"
 #include "web/SearchWords.h"
+#include "web/TextSimilarity.h"
 
 #include "platform/IoError.h"
 
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,7 @@ struct ParseJob
     bool wantWords = false;      // gather the page's words for the site-search index
     bool checkFragments = false; // gather the page's anchors and its links' fragments
     bool rendered = false;       // body is the document a browser made of the page once its scripts ran
+    bool wantShingles = false;   // gather the shingles of the page's visible text (TextShingles)
 };
 
 // A link target of the page, its first link of a kind there.
@@ -68,8 +71,10 @@ struct ParseResult
     PageShape shape;
     QString title;
     RobotsDirectives robots;
-    qsizetype linksOnPage = 0;             // as written, before resolving
-    std::vector<ParsedLink> links;         // resolvable http(s) links; none when the page says nofollow
+    qsizetype linksOnPage = 0;     // as written, before resolving
+    std::vector<ParsedLink> links; // resolvable http(s) links; none when the page says nofollow
+    // The http addresses that forms of an https page send to (mixed content), each once.
+    std::vector<QByteArray> insecureFormActions;
     std::vector<ParsedFragment> fragments; // at most MaxPageFragmentLinks
     qsizetype fragmentsPastBound = 0;      // further links to a fragment, not kept: not checked
     QByteArray fragmentBytes;
@@ -82,9 +87,10 @@ struct ParseResult
     {
         return QByteArrayView(fragmentBytes).sliced(fragment.at + fragment.fragmentSize, fragment.textSize);
     }
-    bool saved = false;           // written to the job's saveTo
-    IoStatus saveFailure;         // why writing to saveTo failed
-    PageWords words;              // when the job wanted them
+    bool saved = false;                   // written to the job's saveTo
+    IoStatus saveFailure;                 // why writing to saveTo failed
+    PageWords words;                      // when the job wanted them
+    std::optional<TextShingles> shingles; // when the job wanted them
     std::vector<quint32> anchors; // anchorHash of the page's ids and anchor names, when the job checks fragments
     bool anchorsCut = false;      // the page has more than were kept
 };

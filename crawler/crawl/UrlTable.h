@@ -51,6 +51,8 @@ struct UrlRecord
     bool rechecked : 1 = false;     // asked once more at the end of the crawl after a failure that may pass
     bool remembered : 1 = false;    // its good answer came from an earlier run (crawl/LinkResultCache), not a request
     bool inProgress : 1 = false;    // its request or the reading of its page is under way: asked again on resuming
+    bool inSitemap : 1 = false;     // listed in a sitemap of the site
+    bool looksMissing : 1 = false;  // a page answered 200 that reads as its host's answer for a missing page
 };
 
 // The crawl's URLs, each under its key (urlKey under the project's rules). Records live in blocks

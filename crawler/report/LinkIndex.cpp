@@ -2,6 +2,7 @@
 
 #include "crawl/FragmentChecks.h"
 #include "report/Report.h"
+#include "report/SiteFindings.h"
 #include "web/PageAnchors.h"
 #include "web/ShownUrl.h"
 
@@ -23,8 +24,10 @@ IoStatus buildLinkIndex(ReportInput& input, LinkIndex& index)
     index.pagesWithFailures = 0;
     QHash<quint64, size_t> failingAt; // by URL, or by URL and fragment hash (FragmentChecks::key)
     UrlId lastPage = NoUrl;
+    SiteFindingsBuilder findings(input);
     const IoStatus read = input.forEachLink([&](const LinkOccurrence& occurrence) {
         index.linked[occurrence.target] = true;
+        findings.see(occurrence);
         if (!input.isChecked(occurrence.target))
             return true;
         const LinkOutcome outcome = input.outcomeOf(occurrence);
@@ -49,6 +52,7 @@ IoStatus buildLinkIndex(ReportInput& input, LinkIndex& index)
             target.pages.push_back({occurrence.source, occurrence.element, occurrence.text});
         return true;
     });
+    input.findings = findings.finish();
     const auto rank = [&](const FailingTarget& target) {
         const bool broken = verdictOf(target.outcome.category) == LinkVerdict::Broken;
         return std::make_tuple(!broken, !urls[target.target].internal, -target.pageCount);

@@ -3,8 +3,13 @@
 //
 //   {"project": ..., "startUrl": ..., "started": ..., "seconds": ...,
 //    "fragmentsNotChecked": [{"count", "what", "why"}, ...], "links": [
-//     {"source", "target", "status", "category", "detail", "text", "element", "rendered",
-//      "responseMs", "contentType", "size", "redirects": [{"url", "status"}, ...]}, ...]}
+//     {"source", "target", "status", "category", "detail", "text", "element", "rendered", "mixed",
+//      "responseMs", "contentType", "size", "redirects": [{"url", "status"}, ...]}, ...],
+//    "findings": [{"finding", "url", "related", "detail"}, ...]}
+//
+// findings lists what the site checks found (the first 1000 of each group): orphan pages, sitemap
+// entries to fix, mixed content, pages that look like a missing page, canonical links to fix, language
+// alternates without a link back; related is the URL the finding concerns (a sitemap, a target), or null.
 //
 // fragmentsNotChecked says, for each bound of the crawl that left some #fragments unchecked, how many
 // and why; it is empty when every fragment was looked for.
@@ -12,10 +17,13 @@
 // status, responseMs, contentType and size are null when no answer gave them (responseMs too when the
 // good answer was remembered from an earlier run rather than asked for); a size of 4294967294
 // means that or more. rendered is true for a link found only once a browser had run the page's
-// scripts, not in the page as the server sent it. redirects lists the hops after the target, each
+// scripts, not in the page as the server sent it. mixed is "active" or "passive" for a link of an https
+// page to something it loads over plain http (blocked by browsers, or shown with a warning), else null.
+// redirects lists the hops after the target, each
 // with its own answer's status (null for a hop that got none).
 #include "report/LinkRows.h"
 #include "report/ReportText.h"
+#include "web/LinkRelations.h"
 #include "web/ShownUrl.h"
 
 #include <QStringList>
@@ -97,6 +105,14 @@ void appendLinkObject(QByteArray& out, const LinkRow& row)
     out += ",\"element\":";
     appendUrl(out, elementName(occurrence.element));
     out += occurrence.rendered ? ",\"rendered\":true" : ",\"rendered\":false";
+    out += ",\"mixed\":";
+    const MixedContent mixed = input.siteChecks.mixedContent ? mixedContentOf(urls[occurrence.source].url, target.url,
+                                                                              occurrence.element, occurrence.text)
+                                                             : MixedContent::None;
+    if (mixed == MixedContent::None)
+        out += "null";
+    else
+        appendUrl(out, mixedContentName(mixed).toLatin1());
     out += ",\"responseMs\":";
     appendNumber(out, target.responseMs, target.fetched && !target.remembered);
     out += ",\"contentType\":";
@@ -131,6 +147,39 @@ QString fragmentsNotCheckedJson(const ReportInput& input)
     return entries.join(u',');
 }
 
+// A URL a finding names: by id, or as the crawl kept it; null when it names none.
+void appendFindingUrl(QByteArray& out, const UrlTable& urls, UrlId id, const QByteArray& text)
+{
+    if (id != NoUrl)
+        appendUrl(out, shownUrl(urls[id].url));
+    else if (!text.isEmpty())
+        appendText(out, QString::fromUtf8(shownUrl(text)));
+    else
+        out += "null";
+}
+
+QByteArray findingsJson(const ReportInput& input)
+{
+    QByteArray out;
+    bool first = true;
+    for (int k = 0; k < SiteFindingCount; ++k) {
+        const auto kind = SiteFinding(k);
+        for (const Finding& finding : input.findings.of(kind)) {
+            out += first ? "\n{\"finding\":" : ",\n{\"finding\":";
+            first = false;
+            appendText(out, findingName(kind));
+            out += ",\"url\":";
+            appendFindingUrl(out, *input.urls, finding.url, finding.urlText);
+            out += ",\"related\":";
+            appendFindingUrl(out, *input.urls, finding.other, finding.otherText);
+            out += ",\"detail\":";
+            appendText(out, finding.detail);
+            out += '}';
+        }
+    }
+    return out;
+}
+
 class JsonRows : public LinkRowFormat
 {
 public:
@@ -144,7 +193,10 @@ public:
                 fragmentsNotCheckedJson(input) + u"],\"links\":[")
             .toUtf8();
     }
-    QByteArray closing() const override { return "\n]}\n"; }
+    QByteArray closing(const ReportInput& input) const override
+    {
+        return "\n],\"findings\":[" + findingsJson(input) + "\n]}\n";
+    }
     QByteArray categoryValue(LinkCategory category) const override
     {
         QByteArray value;

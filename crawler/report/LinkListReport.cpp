@@ -37,7 +37,7 @@ public:
     {
         return "source,target,status,category,detail,link text\r\n";
     }
-    QByteArray closing() const override { return {}; }
+    QByteArray closing(const ReportInput&) const override { return {}; }
     QByteArray categoryValue(LinkCategory category) const override { return field(categoryName(category).toUtf8()); }
     QByteArray pageValue(const QByteArray& shownUrl) const override { return field(shownUrl); }
 

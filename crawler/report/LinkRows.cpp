@@ -35,6 +35,6 @@ IoStatus writeLinkRows(const QString& path, const ReportInput& input, const Link
         file.cancel();
         return read;
     }
-    out += format.closing();
+    out += format.closing(input);
     return file.commit();
 }

@@ -28,7 +28,7 @@ public:
     virtual ~LinkRowFormat() = default;
     // What comes before the first row and after the last.
     virtual QByteArray opening(const ReportInput& input) const = 0;
-    virtual QByteArray closing() const = 0;
+    virtual QByteArray closing(const ReportInput& input) const = 0;
     // A category's name and a page's shown URL as a value of the format.
     virtual QByteArray categoryValue(LinkCategory category) const = 0;
     virtual QByteArray pageValue(const QByteArray& shownUrl) const = 0;

@@ -41,3 +41,8 @@ void writeRedirects(QTextStream& out, const ReportInput& input);
 qint64 redirectedLinks(const ReportInput& input);
 // The failing links page by page; fails when the link store cannot be read back.
 IoStatus writeFailuresByPage(QTextStream& out, ReportInput& input);
+
+// The site checks' groups as items of the contents, each with its count or "not checked".
+void writeFindingItems(QTextStream& out, const ReportInput& input);
+// A section for each group of the site checks.
+void writeSiteFindings(QTextStream& out, const ReportInput& input);

@@ -68,6 +68,7 @@ public:
             return status;
         }
         writeRobotsExclusions(out, input);
+        writeSiteFindings(out, input);
         writeNotRendered(out, input);
         writeContents(out, input);
         out << "<script>" << mainPageScript << "</script>\n</body>\n</html>\n";
@@ -195,6 +196,7 @@ private:
         item("by-page", u"Broken and failing links, by page"_s,
              countOf(input.index.pagesWithFailures, u"page"_s, u"pages"_s));
         item("robots", u"Excluded by robots.txt"_s, QString::number(robotsExclusions(input)));
+        writeFindingItems(out, input);
         item("site-contents", u"Contents of the site"_s, countOf(sitePages, u"page"_s, u"pages"_s));
         out << "<li>For scripts: <a href=\"links.csv\">links.csv</a>, <a href=\"links.json\">links.json</a>, "
                "<a href=\"sitemap.xml\">sitemap.xml</a></li>\n</ul>\n</nav>\n<div id=\"filter\"></div>\n";

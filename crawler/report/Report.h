@@ -6,6 +6,7 @@
 #include "crawl/UrlTable.h"
 #include "report/LinkIndex.h"
 #include "report/RunChanges.h"
+#include "report/SiteFindings.h"
 
 #include "platform/IoError.h"
 
@@ -95,6 +96,11 @@ struct ReportInput
     RunChanges changes;
     // Which URLs are linked to, and the failing targets with their pages; built by writeReports.
     LinkIndex index;
+    // The site checks that were on, what the crawl learnt for them, and what they found (built with
+    // the index).
+    SiteChecks siteChecks;
+    SiteCheckFacts siteFacts;
+    SiteFindings findings;
 
     // Whether a URL's outcome is reported as a checked link: its kind of checking is on and it got one.
     bool isChecked(UrlId id) const;

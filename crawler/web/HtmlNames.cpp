@@ -66,6 +66,7 @@ constexpr std::pair<std::string_view, HtmlAttribute> attributes[] = {
     {"crossorigin", A::Crossorigin},
     {"data", A::Data},
     {"href", A::Href},
+    {"hreflang", A::Hreflang},
     {"http-equiv", A::HttpEquiv},
     {"id", A::Id},
     {"imagesrcset", A::Imagesrcset},

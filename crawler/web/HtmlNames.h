@@ -74,6 +74,7 @@ enum class HtmlAttribute : quint8
     Crossorigin,
     Data,
     Href,
+    Hreflang,
     HttpEquiv,
     Id,
     Imagesrcset,

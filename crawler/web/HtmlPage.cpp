@@ -4,6 +4,7 @@
 #include "web/CharacterReferences.h"
 #include "web/HtmlCharset.h"
 #include "web/HtmlTokenizer.h"
+#include "web/LinkRelations.h"
 #include "web/PageAnchors.h"
 
 #include <QHash>
@@ -280,6 +281,10 @@ private:
         if (m_templateDepth > 0 && !m_what.templateLinks)
             return;
         const HtmlElement element = tag.element;
+        if (element == HtmlElement::Form) {
+            readFormAction(tag);
+            return;
+        }
         for (const LinkAttribute& row : linkAttributesOf(element)) {
             if (row.use == LinkUse::Rewritten)
                 continue;
@@ -299,19 +304,26 @@ private:
             const QString rel = element == HtmlElement::Link ? attributeText(tag, HtmlAttribute::Rel) : QString();
             if (rel.contains(u"preconnect"_s, Qt::CaseInsensitive))
                 return;
-            const quint8 kindBit = quint8(1u << int(row.kind));
+            const QString hreflang =
+                element == HtmlElement::Link ? attributeText(tag, HtmlAttribute::Hreflang) : QString();
+            // A canonical link and a language alternate name pages of the site, which the crawl reads.
+            const LinkRelation relation = linkRelationOf(element, linkElementText(rel, hreflang).toUtf8());
+            const LinkKind kind =
+                relation.canonical || (relation.alternate && !hreflang.isEmpty()) ? LinkKind::Anchor : row.kind;
+            const quint8 kindBit = quint8(1u << int(kind));
             quint32& slot = m_seen.slotOf(m_page.hrefBytes(link), m_page);
             if (slot != 0 && (m_seen.kinds(slot) & kindBit)) {
                 if (link.hrefInPool) // taken back: nothing else was added to the pool since
                     m_page.pool.truncate(link.hrefAt);
                 return;
             }
-            link.kind = row.kind;
+            link.kind = kind;
             link.element = element;
             if (element == HtmlElement::Img || element == HtmlElement::Area)
                 keepText(collapseBlanks(attributeText(tag, HtmlAttribute::Alt), MaxLinkText), link);
             else if (element == HtmlElement::Link)
-                keepText(collapseBlanks(rel, MaxLinkText), link);
+                keepText(linkElementText(collapseBlanks(rel, MaxLinkText), collapseBlanks(hreflang, MaxLinkText)),
+                         link);
             link.embedded = element == HtmlElement::Img;
             link.embedded = link.embedded || (element == HtmlElement::Link && isStyleSheet(rel));
             m_page.links.push_back(link);
@@ -324,6 +336,21 @@ private:
                 m_anchor = qsizetype(m_page.links.size()) - 1;
             return;
         }
+    }
+
+    // A form's action, which the crawl does not request (sending a form is not reading a page) but
+    // looks at: on a secure page, a form sent over plain http gives its answers away.
+    void readFormAction(const HtmlTag& tag)
+    {
+        const HtmlAttributeSpan* span = attribute(tag, HtmlAttribute::Action);
+        if (!span || m_page.formActions.size() >= size_t(MaxFormActions))
+            return;
+        PageLink link;
+        if (!keepHref(*span, link) || isTooLong(link))
+            return;
+        link.kind = LinkKind::Resource;
+        link.element = HtmlElement::Form;
+        m_page.formActions.push_back(link);
     }
 
     // A template's content is not part of the page, so its ids are not recorded.

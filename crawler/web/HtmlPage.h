@@ -17,7 +17,8 @@ struct PageLink
     quint32 hrefAt = 0; // the value, references decoded and trimmed: in the page, or in the pool
     quint32 hrefSize = 0;
     // What the element says of its target, blanks collapsed, shortened, in the pool: an anchor's text,
-    // the alt text of an <img> or <area>, the rel of a <link>; empty for other elements.
+    // the alt text of an <img> or <area>, the rel of a <link> (and its hreflang: linkElementText); empty for
+    // other elements.
     quint32 textAt = 0;
     quint32 textSize = 0;
     LinkKind kind = LinkKind::Anchor;
@@ -42,13 +43,14 @@ struct PageShape
 struct HtmlPage
 {
     QString title;
-    QString baseHref;                // the first <base href>, if any
-    RobotsDirectives robots;         // from <meta name="robots"> and the crawler's own meta name
-    std::deque<PageLink> links;      // in document order, the same href and kind listed once
-    QString text;                    // the words a reader sees, blanks collapsed; only when asked for
-    std::vector<PageSpan> copySpans; // what a local copy changes; only when asked for
-    std::vector<quint32> anchors;    // anchorHash of each id and <a name>, at most MaxPageAnchors; only when asked for
-    bool anchorsCut = false;         // the page has more anchors than were kept
+    QString baseHref;                  // the first <base href>, if any
+    RobotsDirectives robots;           // from <meta name="robots"> and the crawler's own meta name
+    std::deque<PageLink> links;        // in document order, the same href and kind listed once
+    std::vector<PageLink> formActions; // each <form action>, at most MaxFormActions: never requested
+    QString text;                      // the words a reader sees, blanks collapsed; only when asked for
+    std::vector<PageSpan> copySpans;   // what a local copy changes; only when asked for
+    std::vector<quint32> anchors; // anchorHash of each id and <a name>, at most MaxPageAnchors; only when asked for
+    bool anchorsCut = false;      // the page has more anchors than were kept
     PageShape shape;
     QByteArray source; // the page read (shared, not copied)
     QByteArray pool;   // decoded link values and link texts
@@ -81,6 +83,7 @@ struct PageReading
 };
 
 constexpr qsizetype MaxPageText = 256 * 1024;
+constexpr qsizetype MaxFormActions = 64;
 // A longer attribute value is no address a server would take, and is not read as a link to check:
 // the link is kept as too long, its value as written (references not decoded, blanks at its ends
 // taken off) a view of the page, so it costs no copy.

@@ -46,6 +46,12 @@ ParsedLine parseLine(QByteArray line)
     return {line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()};
 }
 
+bool isHttpUrl(const QByteArray& value)
+{
+    const QByteArray start = value.left(8).toLower();
+    return start.startsWith("http://") || start.startsWith("https://");
+}
+
 // A Crawl-delay value, seconds with an optional fraction ("2", "0.5"), in milliseconds cut to
 // RobotsTxt::MaxCrawlDelayMs; -1 when it is not such a number.
 int crawlDelayMsOf(const QByteArray& value)
@@ -206,6 +212,7 @@ RobotsTxt RobotsTxt::parse(const QByteArray& body, const QByteArray& productToke
     bool lastWasAgent = false;
     int ownDelay = -1;
     int starDelay = -1;
+    std::vector<QByteArray> sitemaps;
 
     const QByteArray text = body.left(MaxParsedBytes);
     qsizetype start = 0;
@@ -236,8 +243,14 @@ RobotsTxt RobotsTxt::parse(const QByteArray& body, const QByteArray& productToke
                 starDelay = delay;
             continue;
         }
+        if (line.key == "sitemap") {
+            // A record of the file, not of a group: it neither ends nor starts one.
+            if (qsizetype(sitemaps.size()) < MaxSitemaps && isHttpUrl(line.value))
+                sitemaps.push_back(line.value);
+            continue;
+        }
         if (line.key != "allow" && line.key != "disallow")
-            continue; // other records (sitemap, unknown) neither end nor start a group
+            continue; // unknown records neither end nor start a group
         lastWasAgent = false;
         if (line.value.isEmpty() || (!inOwnGroup && !inStarGroup))
             continue;
@@ -252,6 +265,7 @@ RobotsTxt RobotsTxt::parse(const QByteArray& body, const QByteArray& productToke
     RobotsTxt robots;
     robots.m_rules = haveOwnGroup ? std::move(ownRules) : std::move(starRules);
     robots.m_crawlDelayMs = qMax(0, haveOwnGroup ? ownDelay : starDelay);
+    robots.m_sitemaps = std::move(sitemaps);
     return robots;
 }
 

@@ -18,6 +18,8 @@ public:
     static constexpr qsizetype MaxParsedBytes = 512 * 1024;
     // The longest Crawl-delay taken from a file: a longer one is cut to this.
     static constexpr int MaxCrawlDelayMs = 30'000;
+    // The most Sitemap lines taken from a file; further ones are ignored.
+    static constexpr qsizetype MaxSitemaps = 1000;
 
     struct Verdict
     {
@@ -43,6 +45,10 @@ public:
     // The Crawl-delay of the group that applies (seconds, fractions allowed), in milliseconds and at
     // most MaxCrawlDelayMs; 0 when the group has none or an unreadable one.
     int crawlDelayMs() const { return m_crawlDelayMs; }
+    // The sitemaps the file names on its Sitemap lines, whatever group they stand in: each value that
+    // is an absolute http or https URL, trimmed, in the file's order, at most MaxSitemaps. Read once
+    // when a crawl starts, they are not kept in a checkpoint.
+    const std::vector<QByteArray>& sitemaps() const { return m_sitemaps; }
 
 private:
     struct Rule
@@ -55,6 +61,7 @@ private:
     std::vector<Rule> m_rules;
     QString m_disallowAllReason;
     int m_crawlDelayMs = 0;
+    std::vector<QByteArray> m_sitemaps;
 };
 
 // The crawler's product token for robots.txt groups: the leading letters, "_" and "-" of a user agent

@@ -54,6 +54,19 @@ const std::array<CrawlSettingRow, CrawlSettingCount>& crawlSettingRows()
          u"read a page's links after its scripts have run, in headless Chromium: never; auto, only pages that "
          u"look built by script (scripts and next to no links or text); always, every page the crawl reads"_s,
          {u"never"_s, u"auto"_s, u"always"_s}},
+        {S::Sitemaps, Group::Checks, u"sitemaps"_s, u"Read and anal&yze the site's sitemaps"_s, {}, true, 0, 1, 1,
+         u"read the sitemaps robots.txt names (else /sitemap.xml): the pages they list within the scope are "
+         u"crawled, and the report lists orphan pages and sitemap entries that need fixing"_s},
+        {S::MixedContentCheck, Group::Checks, u"mixed-content-check"_s, u"Check mi&xed content"_s, {}, true, 0, 1, 1,
+         u"report what https pages load over plain http: scripts, style sheets, frames and form actions "
+         u"(blocked by browsers), images, audio and video (warned)"_s},
+        {S::SoftNotFoundCheck, Group::Checks, u"soft-404-check"_s, u"Detect soft &404 pages"_s, {}, true, 0, 1, 1,
+         u"ask each host of the site for a page that cannot exist; where it answers 200, report the pages "
+         u"that read like that answer"_s},
+        {S::CanonicalCheck, Group::Checks, u"canonical-check"_s, u"&Verify canonical and hreflang links"_s, {}, true,
+         0, 1, 1,
+         u"report canonical links that are broken, redirected, noindex or outside the site, and hreflang "
+         u"alternates whose page does not link back"_s},
     }};
     // clang-format on
     return rows;

@@ -34,8 +34,12 @@ enum class CrawlSetting
     MaxCacheAge,
     RememberInternal,
     RenderJavaScript,
+    Sitemaps,
+    MixedContentCheck,
+    SoftNotFoundCheck,
+    CanonicalCheck,
 };
-constexpr int CrawlSettingCount = int(CrawlSetting::RenderJavaScript) + 1;
+constexpr int CrawlSettingCount = int(CrawlSetting::CanonicalCheck) + 1;
 
 // The values of render-javascript, in the order of its choices.
 enum class RenderJavaScript

@@ -129,7 +129,9 @@ void SiteServer::answer(QTcpSocket* socket, const SiteRequest& request)
 {
     SiteResponse response;
     const auto found = m_routes.find(request.target);
-    if (found == m_routes.end()) {
+    if (found == m_routes.end() && m_fallback) {
+        response = m_fallback(request.target);
+    } else if (found == m_routes.end()) {
         response = SiteResponse::html("<html><body>Not here</body></html>", 404);
     } else {
         response = found->front();

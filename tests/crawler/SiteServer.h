@@ -11,6 +11,7 @@
 #include <QTcpServer>
 
 #include <deque>
+#include <functional>
 
 // A small HTTP/1.1 server for the engine's tests: it serves a table of responses by request target
 // (path and query) on a loopback address, keeps connections alive, and records every request with the
@@ -73,6 +74,8 @@ public:
     // Requests for target get these responses in turn; the last one repeats.
     void routeSequence(const QByteArray& target, const QList<SiteResponse>& responses);
     void page(const QByteArray& target, const QByteArray& html) { route(target, SiteResponse::html(html)); }
+    // A target without a route gets what answer makes of it, instead of 404.
+    void fallback(std::function<SiteResponse(const QByteArray& target)> answer) { m_fallback = std::move(answer); }
 
     QList<SiteRequest> requests() const { return m_requests; }
     int count(const QByteArray& target, const QByteArray& method = QByteArray()) const;
@@ -86,6 +89,7 @@ private:
 
     QTcpServer m_server;
     QHash<QByteArray, std::deque<SiteResponse>> m_routes;
+    std::function<SiteResponse(const QByteArray&)> m_fallback;
     QList<SiteRequest> m_requests;
     QElapsedTimer m_clock;
     int m_connections = 0;

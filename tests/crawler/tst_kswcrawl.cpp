@@ -381,7 +381,7 @@ void TestKswCrawl::queryStringsAndCase()
     harness.settings.CaseSensitiveServer = caseSensitive;
     harness.writeProject();
 
-    QCOMPARE(harness.run().exitCode, 0);
+    QCOMPARE(harness.run({u"--no-sitemaps"_s, u"--soft-404-check=no"_s}).exitCode, 0); // the links' requests alone
     QStringList requested;
     for (const SiteRequest& request : site.requests()) {
         if (request.target != "/" && request.target != "/robots.txt")

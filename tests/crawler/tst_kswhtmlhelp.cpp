@@ -224,7 +224,8 @@ void TestKswHtmlHelp::copiesStayInTheReportFolder()
     harness.settings.UseURLQueryStrings = true;
     harness.writeProject();
 
-    QCOMPARE(harness.run().exitCode, 0);
+    // No sitemap and no missing-page probes: every GET below is a page of the site.
+    QCOMPARE(harness.run({u"--no-sitemaps"_s, u"--soft-404-check=no"_s}).exitCode, 0);
     QStringList pagesServed;
     for (const SiteRequest& request : site.requests()) {
         if (request.method == "GET" && request.target != "/robots.txt" && request.target != "/etc/passwd")

@@ -2,9 +2,14 @@
 // test): HTTP/2 where the server offers it, with every request a stream of one connection, and
 // HTTP/1.1 where it does not.
 #include "EngineHarness.h"
+#include "SiteServer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -39,6 +44,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void protocolAsTheServerOffers_data();
     void protocolAsTheServerOffers();
+    void mixedContentOnSecurePages();
 
 private:
     QTemporaryDir m_folder;
@@ -140,9 +146,61 @@ void TestKswHttp2::protocolAsTheServerOffers()
         connections.insert(fields.value(3));
         ++requests;
     }
-    QCOMPARE(requests, 6); // robots.txt, the start page, three pages and the missing one
+    // robots.txt, /sitemap.xml (there is none), two addresses that cannot exist, the start page, three
+    // pages and the missing one.
+    QCOMPARE(requests, 9);
     if (http2)
         QCOMPARE(connections.size(), 1); // every request a stream of the one connection
+}
+
+// What a secure page loads over plain http: scripts, style sheets, frames and forms are blocked by
+// browsers (active), images and video shown with a warning (passive); a link to follow is no such thing.
+void TestKswHttp2::mixedContentOnSecurePages()
+{
+    SiteServer plain;
+    QVERIFY(plain.listen());
+    const QByteArray http = plain.url().toUtf8();
+    QVERIFY(QDir(m_folder.path()).mkpath(u"site/mixed"_s));
+    QVERIFY(writeFile(m_folder.filePath(u"site/mixed/index.html"_s),
+                      "<title>Mixed</title><script src=\"" + http +
+                          "/app.js\"></script>"
+                          "<link rel=\"stylesheet\" href=\"" +
+                          http +
+                          "/style.css\">"
+                          "<img src=\"" +
+                          http + "/logo.png\" alt=\"logo\"><iframe src=\"" + http +
+                          "/frame.html\"></iframe>"
+                          "<video src=\"" +
+                          http + "/clip.mp4\"></video><form action=\"" + http +
+                          "/send\"></form>"
+                          "<a href=\"" +
+                          http + "/page.html\">a page</a><img src=\"secure.png\" alt=\"\">"));
+    const QString base = u"https://127.0.0.1:"_s + QString::number(m_h1Port) + u"/mixed/";
+    EngineHarness harness;
+    harness.settings.StartURL = base + u"index.html";
+    harness.settings.BaseURL = base;
+    harness.writeProject();
+    const EngineHarness::Result result = harness.run({u"--ca-certificate="_s + m_folder.filePath(u"cert.pem"_s)});
+    QVERIFY2(result.exitCode == 0, qPrintable(harness.logText()));
+
+    const QJsonObject json = QJsonDocument::fromJson(harness.report(u"links.json"_s).toUtf8()).object();
+    QMap<QString, QString> mixed; // target: the link's mixed field
+    for (const QJsonValue& link : json.value(u"links"_s).toArray())
+        mixed.insert(link[u"target"_s].toString().section(u'/', -1), link[u"mixed"_s].toString(u"-"_s));
+    const QMap<QString, QString> expected = {{u"app.js"_s, u"active"_s},     {u"style.css"_s, u"active"_s},
+                                             {u"frame.html"_s, u"active"_s}, {u"logo.png"_s, u"passive"_s},
+                                             {u"clip.mp4"_s, u"passive"_s},  {u"page.html"_s, u"-"_s},
+                                             {u"secure.png"_s, u"-"_s}};
+    QCOMPARE(mixed, expected);
+    QStringList findings;
+    for (const QJsonValue& finding : json.value(u"findings"_s).toArray())
+        findings << finding[u"finding"_s].toString() + u' ' + finding[u"related"_s].toString().section(u'/', -1);
+    findings.sort();
+    QCOMPARE(findings, (QStringList{u"active mixed content app.js"_s, u"active mixed content frame.html"_s,
+                                    u"active mixed content send"_s, u"active mixed content style.css"_s,
+                                    u"passive mixed content clip.mp4"_s, u"passive mixed content logo.png"_s}));
+    QVERIFY2(harness.logText().contains(u"4 active mixed content, 2 passive mixed content"_s),
+             qPrintable(harness.logText()));
 }
 
 QTEST_GUILESS_MAIN(TestKswHttp2)

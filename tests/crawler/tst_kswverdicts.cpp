@@ -236,7 +236,9 @@ void TestKswVerdicts::hostIsSparedByTheServersClock()
     QCOMPARE(harness.run(arguments).exitCode, 0);
 
     const QList<SiteRequest> requests = site.requests();
-    QCOMPARE(requests.size(), 1 + 1 + 6 + 1); // robots.txt, the start page, its pages and the image
+    // robots.txt, /sitemap.xml, two addresses that cannot exist, the start page, its pages and the image:
+    // the crawl's own requests keep to the delay as the links' do.
+    QCOMPARE(requests.size(), 1 + 1 + 2 + 1 + 6 + 1);
     for (qsizetype i = 1; i < requests.size(); ++i) {
         const qint64 gapNs = requests.at(i).receivedNs - requests.at(i - 1).receivedNs;
         QVERIFY2(gapNs >= qint64(delayMs) * 1'000'000,

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void whollyUnavailableFiles();
     void crawlDelay_data();
     void crawlDelay();
+    void sitemaps_data();
+    void sitemaps();
     void readsOnlyTheFirst512KiB();
     void patternMatches_data();
     void patternMatches();
@@ -143,6 +145,36 @@ void TestRobotsTxt::crawlDelay()
     QFETCH(QByteArray, file);
     QFETCH(int, delayMs);
     QCOMPARE(RobotsTxt::parse(file, "kestrow").crawlDelayMs(), delayMs);
+}
+
+void TestRobotsTxt::sitemaps_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArrayList>("sitemaps");
+    QTest::newRow("in and out of groups, any case")
+        << QByteArray("SITEMAP: https://a.example/s.xml\nUser-agent: otherbot\nDisallow: /\n"
+                      "sitemap:http://a.example/news.xml.gz  # news\r\n")
+        << QByteArrayList{"https://a.example/s.xml", "http://a.example/news.xml.gz"};
+    QTest::newRow("only absolute http and https")
+        << QByteArray("Sitemap: /s.xml\nSitemap: ftp://a.example/s.xml\nSitemap:\nSitemap: HTTPS://a.example/t.xml\n")
+        << QByteArrayList{"HTTPS://a.example/t.xml"};
+    QByteArray many;
+    QByteArrayList first;
+    for (int i = 0; i < RobotsTxt::MaxSitemaps + 5; ++i) {
+        const QByteArray url = "https://a.example/s" + QByteArray::number(i) + ".xml";
+        many += "Sitemap: " + url + '\n';
+        if (i < RobotsTxt::MaxSitemaps)
+            first << url;
+    }
+    QTest::newRow("at most MaxSitemaps") << many << first;
+}
+
+void TestRobotsTxt::sitemaps()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArrayList, sitemaps);
+    const RobotsTxt robots = RobotsTxt::parse(file, "kestrow");
+    QCOMPARE(QByteArrayList(robots.sitemaps().begin(), robots.sitemaps().end()), sitemaps);
 }
 
 void TestRobotsTxt::readsOnlyTheFirst512KiB()

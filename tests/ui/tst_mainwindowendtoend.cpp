@@ -88,6 +88,9 @@ void TestMainWindowEndToEnd::stoppedRunIsResumed()
     QTRY_VERIFY_WITH_TIMEOUT(site.count("/p10") > 0, 30'000);
     f.ui().MenuStopRun->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window->runMonitor().isActive(), 30'000);
+    QVERIFY(f.window->runSession().progress());
+    const qint64 crawledBefore = f.window->runSession().progress()->pagesCrawled;
+    QVERIFY(crawledBefore > 0);
     QVERIFY(f.ui().MenuResumeRun->isEnabled());
     QVERIFY2(f.ui().LabelRunStatus->text().endsWith(u"It can be resumed: Resume Run goes on from where it stopped."_s),
              qPrintable(f.ui().LabelRunStatus->text()));
@@ -108,7 +111,7 @@ void TestMainWindowEndToEnd::stoppedRunIsResumed()
     // The progress the window shows counts on from the pages crawled before the stop.
     QTRY_VERIFY_WITH_TIMEOUT(f.ui().LabelRunStatus->text().startsWith(u"Crawling: "_s), 30'000);
     const auto& shown = f.window->runSession().progress();
-    QVERIFY2(shown && shown->pagesCrawled >= 10, qPrintable(f.ui().LabelRunStatus->text()));
+    QVERIFY2(shown && shown->pagesCrawled >= crawledBefore, qPrintable(f.ui().LabelRunStatus->text()));
     QTRY_VERIFY_WITH_TIMEOUT(!f.window->runMonitor().isActive(), 60'000);
     QVERIFY2(f.ui().LabelRunStatus->text().startsWith(u"Crawl completed in "_s),
              qPrintable(f.ui().LabelRunStatus->text()));

@@ -1,0 +1,124 @@
+// Soft 404s: a server that answers 200 for an address that does not exist sends its "not found" page
+// as if it were a page. Before the first request to a server of the site, two addresses that cannot
+// exist are asked for; when both answer 200 with HTML that reads alike, that text is the server's
+// missing page, and every page of the server that reads like it is reported. A server that answers
+// 404, or answers the two differently, is never suspected.
+#include "Crawler.h"
+
+#include "crawl/CrawlLog.h"
+#include "web/HtmlCharset.h"
+#include "web/HtmlPage.h"
+#include "web/ShownUrl.h"
+
+#include <QRandomGenerator>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray randomHex(int bytes)
+{
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), bytes / 4);
+    return raw.toHex();
+}
+
+} // namespace
+
+bool Crawler::holdForProbes(int index, Clock::time_point now)
+{
+    OriginQueue& origin = m_origins[size_t(index)];
+    auto probe = m_probes.find(index);
+    if (probe == m_probes.end()) {
+        if (!m_siteChecks.softNotFound || !m_pageOrigins.contains(index) || origin.failure())
+            return false;
+        probe = m_probes.insert(index, {});
+        // One address at the root, one a level down, both with a page's suffix (so that a page that
+        // shows its path shows more than one word of it: TextShingles::of): a server that answers both
+        // alike answers every missing address so.
+        probe->paths[0] = "/" + randomHex(12) + ".html";
+        probe->paths[1] = "/" + randomHex(8) + "/" + randomHex(8) + ".html";
+        for (const QByteArray& path : probe->paths) {
+            if (!origin.robots().check(path).allowed) {
+                probe->started = 2; // robots.txt keeps the crawl from asking: no probe at all
+                return false;
+            }
+        }
+        ++m_siteFacts.hostsProbed;
+    }
+    // One at a time as the host's window and delay let requests go, before any of its pages.
+    while (probe->started < 2 && origin.turn(now) == OriginQueue::Turn::Request) {
+        const int which = probe->started++;
+        FetchRequest request;
+        request.tag = ProbeTag | (which == 1 ? ProbeSecond : 0) | quint64(index);
+        request.url = sameServerAsStart(QUrl::fromEncoded(origin.url() + probe->paths[which]));
+        request.bodyCap = m_limits.maxBodyBytes;
+        request.bodyOnlyIfHtml = true;
+        grantAccess(request);
+        m_fetcher.start(request);
+        origin.requestStarted();
+        ++probe->running;
+        ++m_requests;
+    }
+    if (probe->started < 2 && origin.turn(now) == OriginQueue::Turn::Waiting)
+        m_nextReady = qMin(m_nextReady, origin.readyAt());
+    return probe->started < 2 || probe->running > 0;
+}
+
+void Crawler::handleProbe(int index, bool second, const FetchResult& result)
+{
+    OriginProbe& probe = m_probes[index];
+    --probe.running;
+    if (result.answered() && result.status == 200 && result.contentType == "text/html" && !result.truncated) {
+        const HtmlPage page = readHtmlPage(htmlAsUtf8(result.body, result.charset), m_productToken, {.text = true});
+        // An application's shell is the same at every address, missing or not: nothing to tell by.
+        if (!page.shape.looksBuiltByScript())
+            probe.answers[second ? 1 : 0] =
+                TextShingles::of(page.text, QUrl::fromEncoded(probe.paths[second ? 1 : 0]).path(QUrl::FullyDecoded));
+    }
+    if (probe.running > 0 || probe.started < 2)
+        return;
+    const OriginQueue& origin = m_origins[size_t(index)];
+    if (probe.answers[0] && probe.answers[1] && looksLikeSameMissingPage(*probe.answers[0], *probe.answers[1])) {
+        probe.missing = std::make_shared<const TextShingles>(*probe.answers[0]);
+        ++m_siteFacts.hostsAnsweringMissing;
+        m_log.line(u"Soft 404 check: "_s + QString::fromLatin1(shownUrl(origin.url())) +
+                   u" answers 200 for addresses that do not exist; its pages that read like that answer are "
+                   u"reported");
+    } else if (m_config.verbose) {
+        m_log.line(u"Soft 404 check: "_s + QString::fromLatin1(shownUrl(origin.url())) +
+                   u" answers missing addresses as missing");
+    }
+    probe.answers[0].reset();
+    probe.answers[1].reset();
+}
+
+bool Crawler::wantsShingles(UrlId id)
+{
+    if (!m_siteChecks.softNotFound || m_probes.isEmpty())
+        return false;
+    const auto probe = m_probes.constFind(originIndexOf(id));
+    return probe != m_probes.cend() && probe->missing;
+}
+
+bool Crawler::looksMissing(const ParseResult& parsed)
+{
+    if (!parsed.shingles || parsed.rendered || parsed.shape.looksBuiltByScript())
+        return false;
+    const auto probe = m_probes.constFind(originIndexOf(parsed.id));
+    return probe != m_probes.cend() && probe->missing && looksLikeSameMissingPage(*probe->missing, *parsed.shingles);
+}
+
+void Crawler::noteInsecureForms(const ParseResult& parsed)
+{
+    if (!m_siteChecks.mixedContent)
+        return;
+    for (const QByteArray& action : parsed.insecureFormActions) {
+        Finding finding;
+        finding.kind = SiteFinding::ActiveMixed;
+        finding.url = parsed.id;
+        finding.otherText = action;
+        finding.detail = u"a form sends to it"_s;
+        SiteCheckFacts::keep(m_siteFacts.insecureForms, m_siteFacts.insecureFormCount, std::move(finding));
+    }
+}

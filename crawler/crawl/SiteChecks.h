@@ -1,0 +1,78 @@
+#pragma once
+
+#include "crawl/UrlTable.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// What the crawl checks of a site beyond its links; each can be turned off in the crawl settings.
+struct SiteChecks
+{
+    bool sitemaps = true;     // read the site's sitemaps, crawl what they list, report orphans and entries to fix
+    bool mixedContent = true; // report what https pages load over plain http
+    bool softNotFound = true; // report pages that read like the host's answer for a missing page
+    bool canonical = true;    // report canonical links and hreflang alternates to fix
+};
+
+// What the checks find, in groups a site owner can act on.
+enum class SiteFinding : quint8
+{
+    OrphanPage,       // in a sitemap, answered well, linked from no page the crawl read
+    SitemapEntry,     // a sitemap entry to fix: broken, redirected, excluded, noindex, outside the scope
+    ActiveMixed,      // an https page loads a script, style sheet, frame or form over http: blocked
+    PassiveMixed,     // an https page shows an image, audio or video over http: warned
+    SoftNotFound,     // a page answered 200 that reads like its host's answer for a missing page
+    CanonicalToFix,   // a canonical link whose target is broken, redirected, noindex or outside the site
+    HreflangNoReturn, // an hreflang alternate whose page does not name the linking page back
+};
+constexpr int SiteFindingCount = int(SiteFinding::HreflangNoReturn) + 1;
+
+// The id of its section of the main page ("orphan-pages", ...).
+QString findingAnchor(SiteFinding finding);
+// A short name for the log and links.json ("orphan page", ...).
+QString findingName(SiteFinding finding);
+// A heading for the report ("Orphan pages", ...).
+QString findingHeading(SiteFinding finding);
+// What the group means and what to do, a sentence under the heading.
+QString findingMeaning(SiteFinding finding);
+// Whether the check that finds it is on.
+bool findingChecked(SiteFinding finding, const SiteChecks& checks);
+
+// One thing found: the URL it is about (a page, or a sitemap's entry), and the URL it concerns (the
+// target of a mixed-content or canonical link, an alternate), by id when the crawl knows it, else as
+// written; detail says what is wrong in words.
+struct Finding
+{
+    SiteFinding kind = SiteFinding::OrphanPage;
+    UrlId url = NoUrl;
+    QByteArray urlText; // when url is NoUrl
+    UrlId other = NoUrl;
+    QByteArray otherText; // when other is NoUrl and there is one
+    QString detail;
+};
+
+// What the crawl learnt for the checks that the URL table's records do not hold. Lists are bounded;
+// the counts are not.
+struct SiteCheckFacts
+{
+    static constexpr size_t MaxKept = 1000;
+
+    qint64 sitemapFiles = 0;           // sitemap files read
+    qint64 sitemapFilesFailed = 0;     // named, and not read: missing, refused, broken
+    qint64 sitemapEntries = 0;         // URLs listed, past bounds included
+    qint64 sitemapEntriesNotTaken = 0; // past the bounds of a file or of the crawl
+    // Entries the crawl did not take: on another host than their sitemap, or outside the scope.
+    std::vector<Finding> sitemapOutside;
+    qint64 sitemapOutsideCount = 0;
+    // Forms of https pages sent over http (their actions are never requested).
+    std::vector<Finding> insecureForms;
+    qint64 insecureFormCount = 0;
+    qint64 hostsProbed = 0;           // hosts asked for a page that cannot exist
+    qint64 hostsAnsweringMissing = 0; // of them, those that answered it 200 alike twice: soft 404s are looked for there
+
+    // Keeps finding in list while it is short, counting it anyway.
+    static void keep(std::vector<Finding>& list, qint64& count, Finding finding);
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "crawl/LinkStore.h"
+#include "crawl/SiteChecks.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+struct LinkIndex;
+struct ReportInput;
+
+// What the site checks found, by group (crawl/SiteChecks): every finding counted, the first
+// MaxListed of each group listed.
+struct SiteFindings
+{
+    static constexpr size_t MaxListed = 1000;
+
+    std::array<qint64, SiteFindingCount> counts{};
+    std::array<std::vector<Finding>, SiteFindingCount> listed;
+
+    void add(Finding finding);
+    qint64 count(SiteFinding kind) const { return counts[size_t(kind)]; }
+    const std::vector<Finding>& of(SiteFinding kind) const { return listed[size_t(kind)]; }
+};
+
+// Builds the findings from the links, fed one occurrence at a time in the link index's one pass
+// over the link store, and from the URL table and what the crawl kept, once the pass is over.
+class SiteFindingsBuilder
+{
+public:
+    explicit SiteFindingsBuilder(const ReportInput& input);
+
+    // Mixed content, canonical links and language alternates of one link.
+    void see(const LinkOccurrence& link);
+    // Orphan pages, sitemap entries, soft 404s, alternates not linked back, and what the crawl kept.
+    SiteFindings finish();
+
+    // The most pairs of a page and its language alternate kept to look for the link back; past it,
+    // alternates go unchecked, which the count of pairs past the bound says.
+    static constexpr qsizetype MaxAlternatePairs = 500'000;
+
+private:
+    void seeCanonical(const LinkOccurrence& link);
+    void addOrphansAndSitemapEntries(SiteFindings& findings) const;
+    void addAlternatesWithoutReturn(SiteFindings& findings) const;
+
+    const ReportInput& m_input;
+    SiteFindings m_findings;
+    std::vector<bool> m_followed; // by UrlId: a page the crawl read links to it with a link it follows
+    struct Alternate
+    {
+        UrlId page = NoUrl;
+        UrlId alternate = NoUrl;
+        QByteArray language;
+    };
+    std::vector<Alternate> m_alternates;
+    QSet<quint64> m_alternatePairs; // page << 32 | alternate
+    qint64 m_alternatesPastBound = 0;
+};
+
+// The log's lines of the site checks: what the sitemaps held, and each group's count.
+QStringList siteChecksLog(const ReportInput& input);
