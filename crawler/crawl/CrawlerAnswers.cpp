@@ -306,6 +306,7 @@ void Crawler::handlePage(UrlId id, FetchResult&& result)
     job.url = record.url;
     job.body = std::move(result.body);
     job.charset = result.charset;
+    job.linkHeader = result.linkHeader;
     job.useRobotsMeta = m_config.project.UseRobotsMetaTag;
     if (job.useRobotsMeta)
         job.robotsHeader = result.robotsTag;

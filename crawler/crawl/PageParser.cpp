@@ -1,6 +1,7 @@
 #include "PageParser.h"
 
 #include "web/HtmlCharset.h"
+#include "web/LinkHeader.h"
 #include "web/LinkRelations.h"
 #include "web/PageAnchors.h"
 #include "web/TooLongLink.h"
@@ -125,6 +126,22 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
         kept.textSize = quint16(qMin<qsizetype>(text.size(), 0xffff));
         kept.element = link.element;
         result.fragmentBytes.append(fragment.first(kept.fragmentSize)).append(text.first(kept.textSize));
+    }
+    // The page's canonical and language alternates named by its Link header, as if by <link> elements.
+    for (const HeaderLink& link : parseLinkHeader(job.linkHeader)) {
+        const QString text = linkElementText(QString::fromUtf8(link.rel), QString::fromUtf8(link.hreflang));
+        const LinkRelation relation = linkRelationOf(HtmlElement::Link, text.toUtf8());
+        if (!relation.canonical && !(relation.alternate && !link.hreflang.isEmpty()))
+            continue;
+        std::optional<QByteArray> url = resolveLinkEncoded(job.url, {}, QString::fromUtf8(link.target), rules);
+        if (!url)
+            continue;
+        const quint8 kindBit = quint8(1u << int(LinkKind::Anchor));
+        Seen& found = seen[urlKey(*url, rules)];
+        if (found.kinds & kindBit)
+            continue;
+        found.kinds |= kindBit;
+        result.links.push_back({std::move(*url), LinkKind::Anchor, text, false, HtmlElement::Link, 0});
     }
     return result;
 }

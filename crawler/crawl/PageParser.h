@@ -30,6 +30,7 @@ struct ParseJob
     QByteArray body;
     QByteArray charset;
     QByteArray robotsHeader; // X-Robots-Tag values; empty when robots tags are not honoured
+    QByteArray linkHeader;   // Link header values: a canonical or alternates named there are links too
     bool useRobotsMeta = true;
     QString saveTo;              // when set, the page is written there as UTF-8 for the HTML Help report
     bool wantWords = false;      // gather the page's words for the site-search index

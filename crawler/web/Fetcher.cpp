@@ -105,6 +105,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         r.location.clear();
         r.retryAfter.clear();
         r.robotsTag.clear();
+        r.linkHeader.clear();
         r.markHeaders.clear();
         // "HTTP/1.1 403 Forbidden": the status decides whether the answer's marks are kept.
         const qsizetype space = line.indexOf(' ');
@@ -140,6 +141,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         r.retryAfter = value.toByteArray();
     } else if (is("x-robots-tag")) {
         r.robotsTag += (r.robotsTag.isEmpty() ? "" : ",") + value.toByteArray();
+    } else if (is("link")) {
+        r.linkHeader += (r.linkHeader.isEmpty() ? "" : ",") + value.toByteArray();
     }
     return size * count;
 }

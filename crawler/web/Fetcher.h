@@ -48,6 +48,7 @@ struct FetchResult
     QByteArray location;     // Location header
     QByteArray retryAfter;   // Retry-After header
     QByteArray robotsTag;    // X-Robots-Tag headers, joined with ","
+    QByteArray linkHeader;   // Link headers, joined with ","
     QByteArray markHeaders;  // of an answer that may be blocked (mayBeBlocked), its header lines
     QByteArray body;         // the body kept: of a page, or the start of an answer that may be blocked
     qint64 elapsedUs = 0;    // from the request's start to its end (or its failure), in microseconds

@@ -105,8 +105,11 @@ void TestKswSiteChecks::sitemapsCanonicalsAndAlternates()
                                        base + "/elsewhere.html", "http://other.invalid/x.html"})),
                        "application/gzip"));
     site.route("/maps/more.xml", xmlFile(urlSet({s + "en.html"})));
-    site.page("/site/index.html", linksPage({"a.html", "noindex.html", "en.html"},
+    site.page("/site/index.html", linksPage({"a.html", "noindex.html", "en.html", "c.html"},
                                             "<link rel=\"canonical\" href=\"" + s + "index.html\">"));
+    site.route("/site/c.html", SiteResponse::html(linksPage({}))
+                                   .header("Link", "</style.css>; rel=preload, "
+                                                   "<gone.html>; rel=\"canonical\""));
     site.page("/site/a.html", linksPage({"index.html"}, "<link rel=\"canonical\" href=\"moved.html\">"));
     site.page("/site/noindex.html", linksPage({}, "<meta name=\"robots\" content=\"noindex\">"));
     site.page("/site/orphan.html", linksPage({"deep.html"}, "<link rel=\"canonical\" href=\"noindex.html\">"));
@@ -135,6 +138,7 @@ void TestKswSiteChecks::sitemapsCanonicalsAndAlternates()
     const QString b = QString::fromUtf8(base);
     const QStringList expected = {
         u"canonical to fix|/site/a.html|/site/moved.html|redirects to "_s + b + u"/site/a.html",
+        u"canonical to fix|/site/c.html|/site/gone.html|broken: HTTP 404"_s,
         u"canonical to fix|/site/orphan.html|/site/noindex.html|marked noindex"_s,
         u"hreflang without return link|/site/en.html|/site/fr.html|hreflang=\"fr\": that page names no alternate "
         u"back to this one"_s,
@@ -151,7 +155,7 @@ void TestKswSiteChecks::sitemapsCanonicalsAndAlternates()
     const QString mainPage = harness.report(u"default.htm"_s);
     QCOMPARE(contentsCount(mainPage, u"orphan-pages"_s), u"1"_s);
     QCOMPARE(contentsCount(mainPage, u"sitemap-entries"_s), u"6"_s);
-    QCOMPARE(contentsCount(mainPage, u"canonical"_s), u"2"_s);
+    QCOMPARE(contentsCount(mainPage, u"canonical"_s), u"3"_s);
     QCOMPARE(contentsCount(mainPage, u"hreflang"_s), u"1"_s);
     QCOMPARE(contentsCount(mainPage, u"soft-404"_s), u"0"_s);
     QVERIFY(mainPage.contains(u"<h2 id=\"orphan-pages\">Orphan pages</h2>"_s));
