@@ -25,6 +25,7 @@ declare -A max_len=(
     [fuzz_crawlsettings]=4096
     [fuzz_siteaccess]=8192
     [fuzz_checkpointheading]=512
+    [fuzz_sitemap]=65536
 )
 # Targets that start from another target's seeds and dictionary.
 declare -A seeds_of=(
