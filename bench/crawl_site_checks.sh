@@ -5,8 +5,10 @@
 # check on (the defaults: sitemaps, mixed content, soft 404s, canonicals) and with every one off,
 # alternating: the crawl time, CPU time, peak memory, pages crawled and requests made (the main page's
 # "Requests made"). Then the log's "Sitemaps:" and "Site checks:" lines of a run with the checks on,
-# which say what they found.
-#   bench/crawl_site_checks.sh [--runs N] [--rtt ms] [--https] [--build folder]
+# which say what they found. With --with-sitemap, each site is a copy that gains a /sitemap.xml listing
+# every one of its HTML files, as a site's generator would write it: the sitemap's cost, and the pages
+# of the documentation that no page links to (orphans).
+#   bench/crawl_site_checks.sh [--runs N] [--rtt ms] [--https] [--with-sitemap] [--build folder]
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/common.sh"
 source "$KESTROW_ROOT/bench/lib/crawl_bench.sh"
@@ -14,14 +16,16 @@ source "$KESTROW_ROOT/bench/lib/crawl_bench.sh"
 runs=5
 rtt=0
 https=no
+with_sitemap=no
 build=build
 while [ $# -gt 0 ]; do
     case "$1" in
     --runs) runs="$2"; shift ;;
     --rtt) rtt="$2"; shift ;;
     --https) https=yes ;;
+    --with-sitemap) with_sitemap=yes ;;
     --build) build="$2"; shift ;;
-    *) echo "usage: $0 [--runs N] [--rtt ms] [--https] [--build folder]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--runs N] [--rtt ms] [--https] [--with-sitemap] [--build folder]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -43,6 +47,14 @@ trap cleanup EXIT
 chmod 755 "$BENCH_WORK"
 
 sites=("python-doc=/usr/share/doc/python3.11/html" "postgresql-doc=/usr/share/doc/postgresql-doc-15/html")
+if [ "$with_sitemap" = yes ]; then
+    for i in "${!sites[@]}"; do
+        mkdir -p "$BENCH_WORK/sites"
+        cp -rL "${sites[$i]#*=}" "$BENCH_WORK/sites/${sites[$i]%%=*}"
+        chmod -R a+rX "$BENCH_WORK/sites"
+        sites[$i]="${sites[$i]%%=*}=$BENCH_WORK/sites/${sites[$i]%%=*}"
+    done
+fi
 start_nginx "${sites[@]}"
 scheme=http
 ca_option=()
@@ -70,17 +82,19 @@ if [ "$https" = yes ]; then
 fi
 
 median() { sort -g | gawk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# The engine's port for site i, behind a relay when a round trip is asked for.
-port_of() {
+# The engine's port for site i, behind a relay when a round trip is asked for; the relay runs in this
+# shell, so that the script waits for no relay and stops them at the end.
+declare -A ports
+start_port() {
     local port
     if [ "$https" = yes ]; then port=$((18531 + 2 * $1)); else port=$(site_port "$1" ksw); fi
     if [ "$rtt" != 0 ]; then
-        python3 "$KESTROW_ROOT/bench/lib/delay_relay.py" $((port + 300)) "$port" "$rtt" &
+        python3 "$KESTROW_ROOT/bench/lib/delay_relay.py" $((port + 300)) "$port" "$rtt" > /dev/null 2>&1 &
         relays+=($!)
         port=$((port + 300))
         for _ in $(seq 50); do curl -sk -o /dev/null "$scheme://127.0.0.1:$port/" && break; sleep 0.1; done
     fi
-    echo "$port"
+    ports[$1]=$port
 }
 # From the newest log and the main page of a folder: pages crawled and requests made.
 counts_of() {
@@ -93,9 +107,17 @@ counts_of() {
     echo "$pages $requests"
 }
 
-declare -A ports
 for i in "${!sites[@]}"; do
-    ports[$i]=$(port_of "$i")
+    start_port "$i"
+    if [ "$with_sitemap" = yes ]; then
+        root="${sites[$i]#*=}"
+        {
+            echo '<?xml version="1.0" encoding="UTF-8"?>'
+            echo '<urlset xmlns="http://www.sitemaps.org/schemas/sitemap/0.9">'
+            (cd "$root" && find . -name '*.html' | sort | sed "s|^\./\(.*\)|<url><loc>$scheme://127.0.0.1:${ports[$i]}/\1</loc></url>|")
+            echo '</urlset>'
+        } > "$root/sitemap.xml"
+    fi
 done
 off=(--no-sitemaps --mixed-content-check=no --soft-404-check=no --canonical-check=no)
 

@@ -16,6 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A server slow to answer an address that does not exist holds its pages back no longer than this.
+constexpr int ProbeTimeoutSeconds = 10;
+
 QByteArray randomHex(int bytes)
 {
     QByteArray raw(bytes, Qt::Uninitialized);
@@ -54,6 +57,7 @@ bool Crawler::holdForProbes(int index, Clock::time_point now)
         request.url = sameServerAsStart(QUrl::fromEncoded(origin.url() + probe->paths[which]));
         request.bodyCap = m_limits.maxBodyBytes;
         request.bodyOnlyIfHtml = true;
+        request.timeoutSeconds = ProbeTimeoutSeconds; // the host's pages wait for it
         grantAccess(request);
         m_fetcher.start(request);
         origin.requestStarted();

@@ -52,6 +52,8 @@ void Crawler::startSitemapFetches(Clock::time_point now)
         // the one request the crawl makes there.
         const auto known = m_originIndex.constFind(originOf(*url).toLatin1());
         file.origin = known == m_originIndex.cend() ? -1 : *known;
+        if (file.origin >= 0 && m_origins[size_t(file.origin)].robotsState() != OriginQueue::RobotsState::Ready)
+            file.origin = -1; // not waited for: its robots.txt may never be asked for
         if (file.origin >= 0) {
             OriginQueue& origin = m_origins[size_t(file.origin)];
             if (origin.failure() || origin.silent()) {
@@ -62,7 +64,7 @@ void Crawler::startSitemapFetches(Clock::time_point now)
                 continue;
             }
             if (!origin.mayStartOther(now)) {
-                if (origin.robotsState() == OriginQueue::RobotsState::Ready && now < origin.readyAt())
+                if (now < origin.readyAt())
                     m_nextReady = qMin(m_nextReady, origin.readyAt());
                 return; // once a request of its server ends, or its wait is over
             }

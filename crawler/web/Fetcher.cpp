@@ -412,7 +412,9 @@ void Fetcher::start(const FetchRequest& request)
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 0L);
     }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, long(d->limits.connectTimeoutSeconds));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(d->limits.transferTimeoutSeconds));
+    const int timeout = request.timeoutSeconds > 0 ? qMin(request.timeoutSeconds, d->limits.transferTimeoutSeconds)
+                                                   : d->limits.transferTimeoutSeconds;
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, long(timeout));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // HTTP/2 where a TLS server offers it, HTTP/1.1 otherwise (never HTTP/2 in the clear). A request
     // waits for a connection being opened to the host rather than opening one of its own, so that

@@ -23,6 +23,7 @@ struct FetchRequest
     int maxRedirects = 0;        // redirects libcurl follows itself (robots.txt only); 0 leaves them to the caller
     bool bodyOnlyIfHtml = false; // keep no body unless the answer is an HTML document
     QString saveTo;              // when set, a body that is not HTML goes to this file (up to bodyCap), not to memory
+    int timeoutSeconds = 0;      // when set, a shorter time the request may take in all than the limits' own
     // What lets the request in to a site behind a login: the grant for its URL (SiteAccess::grantFor),
     // and the Cookie header's value for it. Given only to the URL they were looked up for: a redirect
     // that libcurl would follow carries no headers or cookies (it is not followed).

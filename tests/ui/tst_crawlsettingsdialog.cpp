@@ -5,9 +5,13 @@
 #include "ui/CrawlSettingsDialog.h"
 #include "ui/ProjectPicker.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -70,6 +74,7 @@ class TestCrawlSettingsDialog : public QObject
 
 private Q_SLOTS:
     void everyFieldSaysItsUnitAndDefault();
+    void accessKeysAreDistinct();
     void refusesValuesOutOfRange_data();
     void refusesValuesOutOfRange();
     void settingsLiveWithTheProject();
@@ -104,6 +109,32 @@ void TestCrawlSettingsDialog::everyFieldSaysItsUnitAndDefault()
         else
             QCOMPARE(static_cast<QLineEdit*>(field)->text(), QString::number(row.defaultValue));
     }
+}
+
+// An access key that two controls share reaches only one of them: every caption of the dialog that
+// has one (labels, check boxes, buttons) has its own.
+void TestCrawlSettingsDialog::accessKeysAreDistinct()
+{
+    CrawlSettingsDialog dialog(CrawlSettings(), AccessSecrets(), u"Crawl Settings"_s);
+    QHash<QString, QString> captionOf; // by key
+    const auto take = [&captionOf](const QString& caption) {
+        const QString key = QKeySequence::mnemonic(caption).toString();
+        if (key.isEmpty())
+            return true;
+        if (captionOf.contains(key)) {
+            qWarning("%s: %s and %s", qPrintable(key), qPrintable(captionOf.value(key)), qPrintable(caption));
+            return false;
+        }
+        captionOf.insert(key, caption);
+        return true;
+    };
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        QVERIFY(take(label->text()));
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        QVERIFY(take(button->text()));
+    for (const QGroupBox* group : dialog.findChildren<QGroupBox*>())
+        QVERIFY(take(group->title()));
+    QVERIFY(captionOf.size() > EngineContract::CrawlSettingCount); // the settings' captions were seen
 }
 
 void TestCrawlSettingsDialog::refusesValuesOutOfRange_data()
