@@ -318,8 +318,7 @@ void Crawler::dispatchOrigin(int index, Clock::time_point now)
     case OriginQueue::Turn::Request:
         if (index == m_startOrigin && !m_sitemapsStarted)
             startSitemaps(index);
-        if (holdForProbes(index, now))
-            return;
+        startProbes(index, now);
         break;
     }
     while (m_fetcher.activeCount() < m_limits.totalConnections) {

@@ -237,17 +237,20 @@ private:
     bool sitemapsWaiting() const { return m_nextSitemapFile < m_sitemapFiles.size(); }
     void handleSitemap(size_t file, const FetchResult& result);
     void takeSitemapEntries(size_t file, const std::vector<QByteArray>& locations);
-    // Missing-page probes (CrawlerProbes.cpp): before the first request to a server of the site, two
-    // addresses that cannot exist are asked for; true while they are under way, which holds its queue.
-    bool holdForProbes(int originIndex, Clock::time_point now);
+    // Missing-page probes (CrawlerProbes.cpp): with the first requests to a server of the site, two
+    // addresses that cannot exist are asked for, as its politeness lets them go. Its pages do not wait:
+    // those read before the answers are kept to be compared once they are in.
+    void startProbes(int originIndex, Clock::time_point now);
     // url encoded, with the start URL's user name and password when it is on the start URL's server:
     // what a request the crawl makes of itself there (a sitemap, a probe) is asked with, as its pages are.
     QByteArray sameServerAsStart(QUrl url) const;
     void handleProbe(int originIndex, bool second, const FetchResult& result);
     // Whether the job's page is to be compared with its host's answer for a missing page.
     bool wantsShingles(UrlId id);
-    // Whether the parsed page reads like its host's answer for a missing page.
-    bool looksMissing(const ParseResult& parsed);
+    // Whether the parsed page reads like its host's answer for a missing page; a page read before that
+    // answer is known is kept to be compared then.
+    bool looksMissing(ParseResult& parsed);
+    void markMissing(UrlId id);
     void noteInsecureForms(const ParseResult& parsed);
     void finish(UrlId id, LinkCategory category, const QString& detail);
     // Puts what the crawl learnt of a URL with a verdict into the memory of results, when it keeps such URLs.
@@ -331,7 +334,12 @@ private:
         QByteArray paths[2];                         // asked for: a path at the root, one a level down
         std::optional<TextShingles> answers[2];      // of the answers that were 200 and HTML
         std::shared_ptr<const TextShingles> missing; // the host's answer for a missing page, when it has one
+        // Pages read while the probes were under way, to compare once they are done; at most
+        // MaxPagesAwaitingProbe (further ones are not compared).
+        std::vector<std::pair<UrlId, TextShingles>> pagesRead;
+        bool done() const { return started == 2 && running == 0; }
     };
+    static constexpr size_t MaxPagesAwaitingProbe = 512;
     QHash<int, OriginProbe> m_probes; // by origin index, once probed
     QSet<int> m_pageOrigins;          // origins with pages of the site to read
     QUrl m_loginPage;                 // without query and fragment; empty when the project names none

@@ -57,7 +57,11 @@ void Crawler::handle(FetchResult&& result)
     const bool robots = result.tag & RobotsTag;
     const bool ofOrigin = robots || (result.tag & ProbeTag);
     const int index = ofOrigin ? int(result.tag & 0xffffffffu) : originIndexOf(UrlId(result.tag));
-    const OriginQueue::Reply reply = replyOf(result);
+    OriginQueue::Reply reply = replyOf(result);
+    // A server may take long over an address that does not exist and answer its pages well: a probe
+    // that timed out does not count towards a silent host.
+    if ((result.tag & ProbeTag) && reply == OriginQueue::Reply::Timeout)
+        reply = OriginQueue::Reply::Failure;
     const qint64 firstByteMs = result.firstByteUs < 0 ? -1 : result.firstByteUs / 1000;
     if (robots) {
         handleRobots(index, result, now);

@@ -115,8 +115,10 @@ void Crawler::handleSitemap(size_t index, const FetchResult& result)
             }
         } else {
             ++m_siteFacts.sitemapFiles;
-            m_siteFacts.sitemapEntries += qint64(sitemap.locations.size()) + sitemap.entriesPastLimit;
-            m_siteFacts.sitemapEntriesNotTaken += sitemap.entriesPastLimit;
+            if (sitemap.kind == Sitemap::Kind::UrlSet) {
+                m_siteFacts.sitemapEntries += qint64(sitemap.locations.size()) + sitemap.entriesPastLimit;
+                m_siteFacts.sitemapEntriesNotTaken += sitemap.entriesPastLimit;
+            }
             if (!sitemap.problem.isEmpty())
                 m_log.line(where + u": " + sitemap.problem);
             if (sitemap.kind == Sitemap::Kind::Index) {

@@ -62,7 +62,7 @@ struct SiteCheckFacts
 
     qint64 sitemapFiles = 0;           // sitemap files read
     qint64 sitemapFilesFailed = 0;     // named, and not read: missing, refused, broken
-    qint64 sitemapEntries = 0;         // URLs listed, past bounds included
+    qint64 sitemapEntries = 0;         // pages listed (not the sitemaps of an index), past bounds included
     qint64 sitemapEntriesNotTaken = 0; // past the bounds of a file or of the crawl
     // Entries the crawl did not take: on another host than their sitemap, or outside the scope.
     std::vector<Finding> sitemapOutside;

@@ -38,7 +38,9 @@ void SiteFindingsBuilder::see(const LinkOccurrence& link)
 {
     const SiteChecks& checks = m_input.siteChecks;
     const UrlTable& urls = *m_input.urls;
-    if (link.kind != LinkKind::Resource)
+    // A visitor reaches a page by its anchors and frames; a canonical or an alternate names it to
+    // search engines only.
+    if (link.kind != LinkKind::Resource && link.element != HtmlElement::Link)
         m_followed[link.target] = true;
     if (checks.mixedContent) {
         const MixedContent mixed =
@@ -184,7 +186,7 @@ QStringList siteChecksLog(const ReportInput& input)
         const auto kind = SiteFinding(k);
         if (!findingChecked(kind, input.siteChecks))
             continue;
-        QString part = QString::number(input.findings.count(kind)) + u' ' + findingName(kind);
+        QString part = findingName(kind) + u": " + QString::number(input.findings.count(kind));
         if (kind == SiteFinding::SoftNotFound)
             part += u" ("_s + QString::number(facts.hostsAnsweringMissing) + u" of " +
                     QString::number(facts.hostsProbed) + u" hosts answer 200 for a missing page)";

@@ -199,7 +199,7 @@ void TestKswHttp2::mixedContentOnSecurePages()
     QCOMPARE(findings, (QStringList{u"active mixed content app.js"_s, u"active mixed content frame.html"_s,
                                     u"active mixed content send"_s, u"active mixed content style.css"_s,
                                     u"passive mixed content clip.mp4"_s, u"passive mixed content logo.png"_s}));
-    QVERIFY2(harness.logText().contains(u"4 active mixed content, 2 passive mixed content"_s),
+    QVERIFY2(harness.logText().contains(u"active mixed content: 4, passive mixed content: 2"_s),
              qPrintable(harness.logText()));
 }
 

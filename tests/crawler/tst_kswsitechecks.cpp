@@ -83,6 +83,7 @@ class TestKswSiteChecks : public QObject
 private Q_SLOTS:
     void sitemapsCanonicalsAndAlternates();
     void hostileSitemapsAreRefused();
+    void softNotFoundOnAHostThatAnswersMissingPages_data();
     void softNotFoundOnAHostThatAnswersMissingPages();
     void checksTurnedOff();
 };
@@ -104,7 +105,8 @@ void TestKswSiteChecks::sitemapsCanonicalsAndAlternates()
                                        s + "moved.html", s + "private/p.html", s + "noindex.html",
                                        base + "/elsewhere.html", "http://other.invalid/x.html"})),
                        "application/gzip"));
-    site.route("/maps/more.xml", xmlFile(urlSet({s + "en.html"})));
+    // fr.html: named by an alternate of en.html, which is no link a visitor follows.
+    site.route("/maps/more.xml", xmlFile(urlSet({s + "en.html", s + "fr.html"})));
     site.page("/site/index.html", linksPage({"a.html", "noindex.html", "en.html", "c.html"},
                                             "<link rel=\"canonical\" href=\"" + s + "index.html\">"));
     site.route("/site/c.html", SiteResponse::html(linksPage({}))
@@ -142,6 +144,7 @@ void TestKswSiteChecks::sitemapsCanonicalsAndAlternates()
         u"canonical to fix|/site/orphan.html|/site/noindex.html|marked noindex"_s,
         u"hreflang without return link|/site/en.html|/site/fr.html|hreflang=\"fr\": that page names no alternate "
         u"back to this one"_s,
+        u"orphan page|/site/fr.html|-|Links"_s,
         u"orphan page|/site/orphan.html|-|Links"_s,
         u"sitemap entry to fix|/elsewhere.html|/maps/pages.xml.gz|outside the crawl's scope"_s,
         u"sitemap entry to fix|/site/gone.html|-|broken: HTTP 404"_s,
@@ -153,16 +156,16 @@ void TestKswSiteChecks::sitemapsCanonicalsAndAlternates()
     QCOMPARE(findingsOf(harness.report(u"links.json"_s), b).join(u'\n'), expected.join(u'\n'));
 
     const QString mainPage = harness.report(u"default.htm"_s);
-    QCOMPARE(contentsCount(mainPage, u"orphan-pages"_s), u"1"_s);
+    QCOMPARE(contentsCount(mainPage, u"orphan-pages"_s), u"2"_s);
     QCOMPARE(contentsCount(mainPage, u"sitemap-entries"_s), u"6"_s);
     QCOMPARE(contentsCount(mainPage, u"canonical"_s), u"3"_s);
     QCOMPARE(contentsCount(mainPage, u"hreflang"_s), u"1"_s);
     QCOMPARE(contentsCount(mainPage, u"soft-404"_s), u"0"_s);
     QVERIFY(mainPage.contains(u"<h2 id=\"orphan-pages\">Orphan pages</h2>"_s));
     const QString log = harness.logText();
-    QVERIFY2(log.contains(u"Sitemaps: 3 files read, 0 not read, 12 entries listed, 0 past the bounds"_s),
+    QVERIFY2(log.contains(u"Sitemaps: 3 files read, 0 not read, 11 entries listed, 0 past the bounds"_s),
              qPrintable(log));
-    QVERIFY2(log.contains(u"Site checks: 1 orphan page, 6 sitemap entry to fix"_s), qPrintable(log));
+    QVERIFY2(log.contains(u"Site checks: orphan page: 2, sitemap entry to fix: 6,"_s), qPrintable(log));
 }
 
 void TestKswSiteChecks::hostileSitemapsAreRefused()
@@ -203,8 +206,17 @@ void TestKswSiteChecks::hostileSitemapsAreRefused()
     QCOMPARE(contentsCount(mainPage, u"sitemap-entries"_s), u"50000"_s); // on another host, each
 }
 
+void TestKswSiteChecks::softNotFoundOnAHostThatAnswersMissingPages_data()
+{
+    QTest::addColumn<int>("probeDelayMs");
+    QTest::newRow("probes answered first") << 0;
+    // The pages are read before the probes' answers are in, and compared once they are.
+    QTest::newRow("pages read first") << 700;
+}
+
 void TestKswSiteChecks::softNotFoundOnAHostThatAnswersMissingPages()
 {
+    QFETCH(int, probeDelayMs);
     SiteServer site;
     QVERIFY(site.listen());
     const QByteArray frame = "<html><head><title>%1</title></head><body><nav><a href=\"/index.html\">Home</a> "
@@ -215,11 +227,14 @@ void TestKswSiteChecks::softNotFoundOnAHostThatAnswersMissingPages()
     const auto page = [&frame](const QByteArray& title, const QByteArray& main) {
         return QString::fromUtf8(frame).arg(QString::fromUtf8(title), QString::fromUtf8(main)).toUtf8();
     };
-    site.fallback([&page](const QByteArray& target) {
-        return SiteResponse::html(page("Page not found", "<h1>Sorry, we could not find that page</h1><p>The page " +
-                                                             target +
-                                                             " does not exist or has moved. Try the home "
-                                                             "page or use the search box.</p>"));
+    site.fallback([&page, probeDelayMs](const QByteArray& target) {
+        SiteResponse missing = SiteResponse::html(
+            page("Page not found", "<h1>Sorry, we could not find that page</h1><p>The page " + target +
+                                       " does not exist or has moved. Try the home "
+                                       "page or use the search box.</p>"));
+        if (target != "/old-offer.html" && target != "/sitemap.xml")
+            missing.delayMs = probeDelayMs; // the engine's addresses that cannot exist
+        return missing;
     });
     site.page("/robots.txt", "");
     site.page("/index.html",
@@ -240,8 +255,12 @@ void TestKswSiteChecks::softNotFoundOnAHostThatAnswersMissingPages()
     QVERIFY2(findingsOf(harness.report(u"links.json"_s), b).join(u'\n') ==
                  u"looks like a missing page|/old-offer.html|-|Page not found"_s,
              qPrintable(log));
-    QVERIFY2(log.contains(u"1 looks like a missing page (1 of 1 hosts answer 200 for a missing page)"_s),
+    QVERIFY2(log.contains(u"looks like a missing page: 1 (1 of 1 hosts answer 200 for a missing page)"_s),
              qPrintable(log));
+    if (probeDelayMs > 0) { // the page was read, and its line written, before the probes were answered
+        const qsizetype pageLine = log.indexOf(u"/old-offer.html  ok  page"_s);
+        QVERIFY2(pageLine >= 0 && pageLine < log.indexOf(u"Soft 404 check: "_s), qPrintable(log));
+    }
     // A missing sitemap answered with the same page is no sitemap, and no fault.
     QVERIFY2(log.contains(u"Sitemaps: 0 files read, 0 not read"_s), qPrintable(log));
 }
