@@ -394,6 +394,10 @@ void Crawler::recordPage(ParseResult&& parsed, const ParseResult* rendered)
                 const UrlId to = link.tooLongCharacters > 0 ? admitTooLong(link.url, link.tooLongCharacters)
                                                             : admitEncoded(link.url, link.kind, 0);
                 targets.push_back(to);
+                // Whatever link to it the store keeps, a visitor can follow this one (a canonical or an
+                // alternate names a page to search engines only).
+                if (link.kind != LinkKind::Resource && link.element != HtmlElement::Link)
+                    m_urls[to].linkedTo = true;
                 if (link.embedded && m_stores.stagesCopies() && link.tooLongCharacters == 0)
                     wantCopy(to);
                 if (!seen.contains(to)) {

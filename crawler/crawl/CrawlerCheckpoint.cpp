@@ -33,6 +33,7 @@ enum RecordBit : quint32
     InProgress = 1u << 11,
     InSitemap = 1u << 12,
     LooksMissing = 1u << 13,
+    LinkedTo = 1u << 14,
 };
 
 quint32 bitsOf(const UrlRecord& r)
@@ -42,7 +43,7 @@ quint32 bitsOf(const UrlRecord& r)
            bit(r.fetched, Fetched) | bit(r.usedGet, UsedGet) | bit(r.isPage, IsPage) | bit(r.noindex, Noindex) |
            bit(r.truncated, Truncated) | bit(r.wantsCopy, WantsCopy) | bit(r.rechecked, Rechecked) |
            bit(r.remembered, Remembered) | bit(r.inProgress, InProgress) | bit(r.inSitemap, InSitemap) |
-           bit(r.looksMissing, LooksMissing);
+           bit(r.looksMissing, LooksMissing) | bit(r.linkedTo, LinkedTo);
 }
 
 void setBits(UrlRecord& r, quint32 bits)
@@ -61,6 +62,7 @@ void setBits(UrlRecord& r, quint32 bits)
     r.inProgress = bits & InProgress;
     r.inSitemap = bits & InSitemap;
     r.looksMissing = bits & LooksMissing;
+    r.linkedTo = bits & LinkedTo;
 }
 
 void writeIds(QDataStream& out, const std::vector<UrlId>& ids)

@@ -52,6 +52,7 @@ struct UrlRecord
     bool remembered : 1 = false;    // its good answer came from an earlier run (crawl/LinkResultCache), not a request
     bool inProgress : 1 = false;    // its request or the reading of its page is under way: asked again on resuming
     bool inSitemap : 1 = false;     // listed in a sitemap of the site
+    bool linkedTo : 1 = false;      // a page the crawl read links to it by an anchor or a frame
     bool looksMissing : 1 = false;  // a page answered 200 that reads as its host's answer for a missing page
 };
 

@@ -29,19 +29,12 @@ void SiteFindings::add(Finding finding)
         listed[kind].push_back(std::move(finding));
 }
 
-SiteFindingsBuilder::SiteFindingsBuilder(const ReportInput& input) : m_input(input)
-{
-    m_followed.assign(input.urls->size(), false);
-}
+SiteFindingsBuilder::SiteFindingsBuilder(const ReportInput& input) : m_input(input) {}
 
 void SiteFindingsBuilder::see(const LinkOccurrence& link)
 {
     const SiteChecks& checks = m_input.siteChecks;
     const UrlTable& urls = *m_input.urls;
-    // A visitor reaches a page by its anchors and frames; a canonical or an alternate names it to
-    // search engines only.
-    if (link.kind != LinkKind::Resource && link.element != HtmlElement::Link)
-        m_followed[link.target] = true;
     if (checks.mixedContent) {
         const MixedContent mixed =
             mixedContentOf(urls[link.source].url, urls[link.target].url, link.element, link.text);
@@ -120,10 +113,13 @@ SiteFindings SiteFindingsBuilder::finish()
 void SiteFindingsBuilder::addOrphansAndSitemapEntries(SiteFindings& findings) const
 {
     const UrlTable& urls = *m_input.urls;
-    // A page is reached when a followed link leads to it, straight or through redirects.
-    std::vector<bool> reached = m_followed;
+    // A page is reached when a link a visitor follows leads to it, straight or through redirects.
+    std::vector<bool> reached(urls.size(), false);
     for (UrlId id = 0; id < urls.size(); ++id) {
-        if (!m_followed[id] || urls[id].redirectTo == NoUrl)
+        if (!urls[id].linkedTo)
+            continue;
+        reached[id] = true;
+        if (urls[id].redirectTo == NoUrl)
             continue;
         for (const UrlId hop : redirectChain(urls, id))
             reached[hop] = true;

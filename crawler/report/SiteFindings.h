@@ -50,7 +50,6 @@ private:
 
     const ReportInput& m_input;
     SiteFindings m_findings;
-    std::vector<bool> m_followed; // by UrlId: a page the crawl read links to it by an anchor or a frame
     struct Alternate
     {
         UrlId page = NoUrl;

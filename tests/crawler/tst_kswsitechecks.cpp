@@ -108,7 +108,9 @@ void TestKswSiteChecks::sitemapsCanonicalsAndAlternates()
     // fr.html: named by an alternate of en.html, which is no link a visitor follows.
     site.route("/maps/more.xml", xmlFile(urlSet({s + "en.html", s + "fr.html"})));
     site.page("/site/index.html", linksPage({"a.html", "noindex.html", "en.html", "c.html"},
-                                            "<link rel=\"canonical\" href=\"" + s + "index.html\">"));
+                                            "<link rel=\"canonical\" href=\"" + s +
+                                                "index.html\">"
+                                                "<link rel=\"help\" href=\"a.html\">")); // before its <a>
     site.route("/site/c.html", SiteResponse::html(linksPage({}))
                                    .header("Link", "</style.css>; rel=preload, "
                                                    "<gone.html>; rel=\"canonical\""));
