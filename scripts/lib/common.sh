@@ -11,6 +11,7 @@ KESTROW_BUILD_PACKAGES=(
     libpcre2-dev
     fonts-dejavu-core
     libcurl4-openssl-dev
+    zlib1g-dev # the engine's sitemap reader inflates gzip
     libgumbo-dev python3.11-doc postgresql-doc-15 # the page reader's differential test: oracle and pages
     fp-utils-3.2.2
     chromium
