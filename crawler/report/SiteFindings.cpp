@@ -73,7 +73,7 @@ void SiteFindingsBuilder::seeCanonical(const LinkOccurrence& link)
     }
     if (relation.alternate && !relation.hreflang.isEmpty() && link.source != link.target) {
         if (qsizetype(m_alternates.size()) >= MaxAlternatePairs) {
-            ++m_alternatesPastBound;
+            ++m_findings.alternatesNotChecked;
             return;
         }
         m_alternates.push_back({link.source, link.target, relation.hreflang});
@@ -190,5 +190,9 @@ QStringList siteChecksLog(const ReportInput& input)
     }
     if (!parts.isEmpty())
         lines << u"Site checks: "_s + parts.join(u", "_s);
+    if (const qint64 notChecked = input.findings.alternatesNotChecked; notChecked > 0)
+        lines << u"Warning: "_s + QString::number(notChecked) +
+                     u" language alternates not looked at for a link back: at most " +
+                     QString::number(SiteFindingsBuilder::MaxAlternatePairs) + u" are kept";
     return lines;
 }

@@ -21,6 +21,7 @@ struct SiteFindings
 
     std::array<qint64, SiteFindingCount> counts{};
     std::array<std::vector<Finding>, SiteFindingCount> listed;
+    qint64 alternatesNotChecked = 0; // language alternates past the pairs kept, not looked at for a link back
 
     void add(Finding finding);
     qint64 count(SiteFinding kind) const { return counts[size_t(kind)]; }
@@ -58,8 +59,8 @@ private:
     };
     std::vector<Alternate> m_alternates;
     QSet<quint64> m_alternatePairs; // page << 32 | alternate
-    qint64 m_alternatesPastBound = 0;
 };
 
-// The log's lines of the site checks: what the sitemaps held, and each group's count.
+// The log's lines of the site checks: what the sitemaps held, each group's count, and what a bound
+// left unchecked.
 QStringList siteChecksLog(const ReportInput& input);
