@@ -129,10 +129,9 @@ ParseResult parsePage(const ParseJob& job, const UrlRules& rules, const QByteArr
     }
     // The page's canonical and language alternates named by its Link header, as if by <link> elements.
     for (const HeaderLink& link : parseLinkHeader(job.linkHeader)) {
-        const QString text = linkElementText(QString::fromUtf8(link.rel), QString::fromUtf8(link.hreflang));
-        const LinkRelation relation = linkRelationOf(HtmlElement::Link, text.toUtf8());
-        if (!relation.canonical && !(relation.alternate && !link.hreflang.isEmpty()))
+        if (!linkRelation(link.rel, link.hreflang).namesPage())
             continue;
+        const QString text = linkElementText(QString::fromUtf8(link.rel), QString::fromUtf8(link.hreflang));
         std::optional<QByteArray> url = resolveLinkEncoded(job.url, {}, QString::fromUtf8(link.target), rules);
         if (!url)
             continue;

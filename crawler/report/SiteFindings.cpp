@@ -71,7 +71,7 @@ void SiteFindingsBuilder::seeCanonical(const LinkOccurrence& link)
         if (!problem.isEmpty())
             m_findings.add({SiteFinding::CanonicalToFix, link.source, {}, link.target, {}, problem});
     }
-    if (relation.alternate && !relation.hreflang.isEmpty() && link.source != link.target) {
+    if (relation.languageAlternate() && link.source != link.target) {
         if (qsizetype(m_alternates.size()) >= MaxAlternatePairs) {
             ++m_findings.alternatesNotChecked;
             return;

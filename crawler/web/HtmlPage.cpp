@@ -307,9 +307,9 @@ private:
             const QString hreflang =
                 element == HtmlElement::Link ? attributeText(tag, HtmlAttribute::Hreflang) : QString();
             // A canonical link and a language alternate name pages of the site, which the crawl reads.
-            const LinkRelation relation = linkRelationOf(element, linkElementText(rel, hreflang).toUtf8());
-            const LinkKind kind =
-                relation.canonical || (relation.alternate && !hreflang.isEmpty()) ? LinkKind::Anchor : row.kind;
+            const bool namesPage =
+                element == HtmlElement::Link && linkRelation(rel.toUtf8(), hreflang.toUtf8()).namesPage();
+            const LinkKind kind = namesPage ? LinkKind::Anchor : row.kind;
             const quint8 kindBit = quint8(1u << int(kind));
             quint32& slot = m_seen.slotOf(m_page.hrefBytes(link), m_page);
             if (slot != 0 && (m_seen.kinds(slot) & kindBit)) {

@@ -47,18 +47,17 @@ QString linkElementText(const QString& rel, const QString& hreflang)
     return hreflang.isEmpty() ? rel : rel + QString::fromLatin1(LanguageMark) + hreflang;
 }
 
+LinkRelation linkRelation(QByteArrayView rel, QByteArrayView hreflang)
+{
+    return {hasToken(rel, "canonical"), hasToken(rel, "alternate"), hreflang.toByteArray()};
+}
+
 LinkRelation linkRelationOf(HtmlElement element, QByteArrayView text)
 {
-    LinkRelation relation;
     if (element != HtmlElement::Link)
-        return relation;
+        return {};
     const qsizetype mark = text.indexOf(LanguageMark);
-    const QByteArrayView rel = mark < 0 ? text : text.first(mark);
-    relation.canonical = hasToken(rel, "canonical");
-    relation.alternate = hasToken(rel, "alternate");
-    if (mark >= 0)
-        relation.hreflang = text.sliced(mark + LanguageMark.size()).toByteArray();
-    return relation;
+    return mark < 0 ? linkRelation(text, {}) : linkRelation(text.first(mark), text.sliced(mark + LanguageMark.size()));
 }
 
 MixedContent mixedContentOf(QByteArrayView pageUrl, QByteArrayView targetUrl, HtmlElement element,

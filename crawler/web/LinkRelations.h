@@ -18,8 +18,15 @@ struct LinkRelation
     bool canonical = false; // rel holds "canonical"
     bool alternate = false; // rel holds "alternate"
     QByteArray hreflang;    // the language of an alternate, as written; empty when none
+
+    // The page's version in another language.
+    bool languageAlternate() const { return alternate && !hreflang.isEmpty(); }
+    // A canonical or a language alternate names a page of its own, which the crawl reads.
+    bool namesPage() const { return canonical || languageAlternate(); }
 };
 
+// The relation a <link> (or a Link header's link) names by its rel and hreflang values.
+LinkRelation linkRelation(QByteArrayView rel, QByteArrayView hreflang);
 // The relation of a link read from element with the text the page reader kept for it.
 LinkRelation linkRelationOf(HtmlElement element, QByteArrayView text);
 

@@ -69,6 +69,9 @@ void TestLinkRelations::relationOfALinkElement()
     // Only a <link> says a relation this way; an anchor's text is its text.
     QVERIFY(!linkRelationOf(HtmlElement::A, "canonical").canonical);
     QVERIFY(!linkRelationOf(HtmlElement::Link, "canonicalx").canonical);
+    // A feed is an alternate without a language: it names no page the crawl reads.
+    QVERIFY(alternate.namesPage() && canonical.namesPage());
+    QVERIFY(!linkRelation("alternate", {}).namesPage());
 }
 
 void TestLinkRelations::linkHeader_data()
