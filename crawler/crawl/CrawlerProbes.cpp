@@ -140,6 +140,6 @@ void Crawler::noteInsecureForms(const ParseResult& parsed)
         finding.url = parsed.id;
         finding.otherText = action;
         finding.detail = u"a form sends to it"_s;
-        SiteCheckFacts::keep(m_siteFacts.insecureForms, m_siteFacts.insecureFormCount, std::move(finding));
+        m_siteFacts.found.add(std::move(finding));
     }
 }

@@ -162,7 +162,7 @@ void Crawler::takeSitemapEntries(size_t index, const std::vector<QByteArray>& lo
             finding.urlText = location;
             finding.otherText = m_sitemapFiles[index].url;
             finding.detail = why;
-            SiteCheckFacts::keep(m_siteFacts.sitemapOutside, m_siteFacts.sitemapOutsideCount, std::move(finding));
+            m_siteFacts.found.add(std::move(finding));
         };
         const std::optional<QUrl> url = normaliseUrl(QUrl(QString::fromUtf8(location)), m_rules);
         if (!url) {

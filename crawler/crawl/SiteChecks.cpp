@@ -84,9 +84,21 @@ bool findingChecked(SiteFinding finding, const SiteChecks& checks)
     return checks.*(findingRows[int(finding)].check);
 }
 
-void SiteCheckFacts::keep(std::vector<Finding>& list, qint64& count, Finding finding)
+void SiteFindings::add(Finding finding)
 {
-    ++count;
-    if (list.size() < MaxKept)
-        list.push_back(std::move(finding));
+    const auto kind = size_t(finding.kind);
+    ++counts[kind];
+    if (listed[kind].size() < MaxListed)
+        listed[kind].push_back(std::move(finding));
+}
+
+void SiteFindings::merge(const SiteFindings& other)
+{
+    for (size_t kind = 0; kind < counts.size(); ++kind) {
+        counts[kind] += other.counts[kind];
+        std::vector<Finding>& list = listed[kind];
+        const std::vector<Finding>& more = other.listed[kind];
+        list.insert(list.end(), more.cbegin(), more.cbegin() + qsizetype(qMin(more.size(), MaxListed - list.size())));
+    }
+    alternatesNotChecked += other.alternatesNotChecked;
 }

@@ -54,25 +54,33 @@ struct Finding
     QString detail;
 };
 
-// What the crawl learnt for the checks that the URL table's records do not hold. Lists are bounded;
-// the counts are not.
+// What the site checks found, by group: every finding counted, the first MaxListed of each group
+// listed.
+struct SiteFindings
+{
+    static constexpr size_t MaxListed = 1000;
+
+    std::array<qint64, SiteFindingCount> counts{};
+    std::array<std::vector<Finding>, SiteFindingCount> listed;
+    qint64 alternatesNotChecked = 0; // language alternates past the pairs kept, not looked at for a link back
+
+    void add(Finding finding);
+    // Adds other's findings after these, each group's list within its bound.
+    void merge(const SiteFindings& other);
+    qint64 count(SiteFinding kind) const { return counts[size_t(kind)]; }
+    const std::vector<Finding>& of(SiteFinding kind) const { return listed[size_t(kind)]; }
+};
+
+// What the crawl learnt for the checks that the URL table's records do not hold.
 struct SiteCheckFacts
 {
-    static constexpr size_t MaxKept = 1000;
-
     qint64 sitemapFiles = 0;           // sitemap files read
     qint64 sitemapFilesFailed = 0;     // named, and not read: missing, refused, broken
     qint64 sitemapEntries = 0;         // pages listed (not the sitemaps of an index), past bounds included
     qint64 sitemapEntriesNotTaken = 0; // past the bounds of a file or of the crawl
-    // Entries the crawl did not take: on another host than their sitemap, or outside the scope.
-    std::vector<Finding> sitemapOutside;
-    qint64 sitemapOutsideCount = 0;
-    // Forms of https pages sent over http (their actions are never requested).
-    std::vector<Finding> insecureForms;
-    qint64 insecureFormCount = 0;
-    qint64 hostsProbed = 0;           // hosts asked for a page that cannot exist
+    qint64 hostsProbed = 0;            // hosts asked for a page that cannot exist
     qint64 hostsAnsweringMissing = 0; // of them, those that answered it 200 alike twice: soft 404s are looked for there
-
-    // Keeps finding in list while it is short, counting it anyway.
-    static void keep(std::vector<Finding>& list, qint64& count, Finding finding);
+    // Found as the crawl went: sitemap entries it did not take (on another host than their sitemap, or
+    // outside the scope), and forms of https pages sent over http (their actions are never requested).
+    SiteFindings found;
 };

@@ -21,14 +21,6 @@ QString shown(const UrlTable& urls, UrlId id)
 
 } // namespace
 
-void SiteFindings::add(Finding finding)
-{
-    const auto kind = size_t(finding.kind);
-    ++counts[kind];
-    if (listed[kind].size() < MaxListed)
-        listed[kind].push_back(std::move(finding));
-}
-
 SiteFindingsBuilder::SiteFindingsBuilder(const ReportInput& input) : m_input(input) {}
 
 void SiteFindingsBuilder::see(const LinkOccurrence& link)
@@ -85,19 +77,10 @@ SiteFindings SiteFindingsBuilder::finish()
 {
     SiteFindings findings = std::move(m_findings);
     const SiteChecks& checks = m_input.siteChecks;
-    const SiteCheckFacts& facts = m_input.siteFacts;
-    const auto addKept = [&findings](SiteFinding kind, const std::vector<Finding>& kept, qint64 count) {
-        for (const Finding& finding : kept)
-            findings.add(finding);
-        findings.counts[size_t(kind)] += count - qint64(kept.size()); // those past the crawl's bound
-    };
-    if (checks.mixedContent && facts.insecureFormCount > 0)
-        addKept(SiteFinding::ActiveMixed, facts.insecureForms, facts.insecureFormCount);
-    if (checks.sitemaps) {
+    if (checks.sitemaps)
         addOrphansAndSitemapEntries(findings);
-        if (facts.sitemapOutsideCount > 0)
-            addKept(SiteFinding::SitemapEntry, facts.sitemapOutside, facts.sitemapOutsideCount);
-    }
+    // After those of the links and of the URL table: the insecure forms, the entries not taken.
+    findings.merge(m_input.siteFacts.found);
     if (checks.softNotFound) {
         const UrlTable& urls = *m_input.urls;
         for (UrlId id = 0; id < urls.size(); ++id) {

@@ -7,26 +7,10 @@
 #include <QSet>
 #include <QStringList>
 
-#include <array>
 #include <vector>
 
 struct LinkIndex;
 struct ReportInput;
-
-// What the site checks found, by group (crawl/SiteChecks): every finding counted, the first
-// MaxListed of each group listed.
-struct SiteFindings
-{
-    static constexpr size_t MaxListed = 1000;
-
-    std::array<qint64, SiteFindingCount> counts{};
-    std::array<std::vector<Finding>, SiteFindingCount> listed;
-    qint64 alternatesNotChecked = 0; // language alternates past the pairs kept, not looked at for a link back
-
-    void add(Finding finding);
-    qint64 count(SiteFinding kind) const { return counts[size_t(kind)]; }
-    const std::vector<Finding>& of(SiteFinding kind) const { return listed[size_t(kind)]; }
-};
 
 // Builds the findings from the links, fed one occurrence at a time in the link index's one pass
 // over the link store, and from the URL table and what the crawl kept, once the pass is over.
