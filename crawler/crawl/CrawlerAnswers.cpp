@@ -46,26 +46,26 @@ std::optional<qint64> retryAfterOf(const FetchResult& result)
 void Crawler::handle(FetchResult&& result)
 {
     const Clock::time_point now = Clock::now();
-    if (result.tag & SitemapTag) {
-        const auto file = size_t(result.tag & 0xffffffffu);
-        handleSitemap(file, result);
-        if (const int origin = m_sitemapFiles[file].origin; origin >= 0)
-            m_origins[size_t(origin)].requestEnded(now, replyOf(result),
-                                                   result.firstByteUs < 0 ? -1 : result.firstByteUs / 1000);
-        return;
-    }
+    const bool sitemap = result.tag & SitemapTag;
     const bool robots = result.tag & RobotsTag;
-    const bool ofOrigin = robots || (result.tag & ProbeTag);
-    const int index = ofOrigin ? int(result.tag & 0xffffffffu) : originIndexOf(UrlId(result.tag));
+    const bool probe = result.tag & ProbeTag;
+    const auto low = size_t(result.tag & 0xffffffffu);
+    // The origin whose politeness the request kept to: none for a sitemap on a server the crawl did not
+    // wait for.
+    const int index = sitemap           ? m_sitemapFiles[low].origin
+                      : robots || probe ? int(low)
+                                        : originIndexOf(UrlId(result.tag));
     OriginQueue::Reply reply = replyOf(result);
     // A server may take long over an address that does not exist and answer its pages well: a probe
     // that timed out does not count towards a silent host.
-    if ((result.tag & ProbeTag) && reply == OriginQueue::Reply::Timeout)
+    if (probe && reply == OriginQueue::Reply::Timeout)
         reply = OriginQueue::Reply::Failure;
     const qint64 firstByteMs = result.firstByteUs < 0 ? -1 : result.firstByteUs / 1000;
-    if (robots) {
+    if (sitemap) {
+        handleSitemap(low, result);
+    } else if (robots) {
         handleRobots(index, result, now);
-    } else if (result.tag & ProbeTag) {
+    } else if (probe) {
         handleProbe(index, result.tag & ProbeSecond, result);
     } else {
         const auto id = UrlId(result.tag);
@@ -76,7 +76,8 @@ void Crawler::handle(FetchResult&& result)
         handleAnswer(id, std::move(result), now);
     }
     // After the handling, which may have added origins and read a Crawl-delay to run from now.
-    m_origins[size_t(index)].requestEnded(now, reply, firstByteMs);
+    if (index >= 0)
+        m_origins[size_t(index)].requestEnded(now, reply, firstByteMs);
 }
 
 // The facts of a URL's last request that the link reports give beside its verdict.
