@@ -2,12 +2,11 @@
 // body cap whatever its content, and the link after the hostile part is found exactly where the HTML
 // tokenizer finds it (not at all after a comment, tag, script or style that never ends).
 #include "EngineHarness.h"
+#include "Gzipped.h"
 #include "SiteServer.h"
 
 #include <QFile>
 #include <QTest>
-
-#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -47,22 +46,6 @@ QByteArray distinctIds(int count)
     for (int i = 0; i < count; ++i)
         ids += "<i id=a" + QByteArray::number(i) + "></i>";
     return ids;
-}
-
-QByteArray gzipped(const QByteArray& data)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))) + 64, Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return result == Z_STREAM_END ? out : QByteArray();
 }
 
 } // namespace

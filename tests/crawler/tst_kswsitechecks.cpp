@@ -3,6 +3,7 @@
 // noindex, outside the scope and on another host, a page only the sitemap reaches), hostile sitemaps,
 // canonical links and language alternates, and a host that answers a missing page with 200.
 #include "EngineHarness.h"
+#include "Gzipped.h"
 #include "SiteServer.h"
 
 #include <QJsonArray>
@@ -11,27 +12,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <zlib.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray gzipped(const QByteArray& data)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int status = deflate(&stream, Z_FINISH);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return status == Z_STREAM_END ? out : QByteArray();
-}
 
 QByteArray urlSet(const QList<QByteArray>& urls)
 {

@@ -1,45 +1,15 @@
 // Sitemaps and sitemap indexes, plain and gzipped: the <loc>s taken and those not, and files refused
 // whole (bombs, DTDs, pages that are not sitemaps) or read up to a fault.
+#include "Gzipped.h"
 #include "web/SitemapReader.h"
 
 #include <QTest>
-#include <zlib.h>
 
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The pieces one after another, gzipped as one member, a piece at a time so that a bomb of many
-// megabytes is never held uncompressed.
-QByteArray gzipped(const std::vector<QByteArrayView>& pieces)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        qFatal("deflateInit2 failed");
-    QByteArray out;
-    std::vector<char> buffer(64 * 1024);
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const int flush = i + 1 == pieces.size() ? Z_FINISH : Z_NO_FLUSH;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pieces[i].data()));
-        stream.avail_in = uInt(pieces[i].size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            stream.avail_out = uInt(buffer.size());
-            if (deflate(&stream, flush) == Z_STREAM_ERROR)
-                qFatal("deflate failed");
-            out.append(buffer.data(), qsizetype(buffer.size() - stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    return out;
-}
-
-QByteArray gzipped(const QByteArray& data)
-{
-    return gzipped(std::vector<QByteArrayView>{data});
-}
 
 QByteArray urlSetOf(const std::vector<QByteArray>& locations)
 {
