@@ -51,10 +51,8 @@ for i in "${!sites[@]}"; do
     name="${sites[$i]%%=*}"
     port=$(site_port "$i" ksw)
     if [ "$rtt" != 0 ]; then
-        python3 "$KESTROW_ROOT/bench/lib/delay_relay.py" $((port + 300)) "$port" "$rtt" &
-        relays+=($!)
+        start_relay "$port" "$rtt" $((port + 300))
         port=$((port + 300))
-        for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
     fi
     folder="$BENCH_WORK/run-$name"
     mkdir -p "$folder"

@@ -126,10 +126,8 @@ for rtt in $rtts; do
         for scheme in http https; do
             port=$(port_of $i "$scheme")
             if [ "$rtt" != 0 ]; then
-                python3 "$KESTROW_ROOT/bench/lib/delay_relay.py" $((port + 100)) "$port" "$delay" &
-                relays+=($!)
+                start_relay "$port" "$delay" $((port + 100))
                 port=$((port + 100))
-                sleep 1
             fi
             url="$scheme://127.0.0.1:$port/index.html"
             declare -A times=() found=()

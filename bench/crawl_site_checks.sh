@@ -82,17 +82,14 @@ if [ "$https" = yes ]; then
 fi
 
 median() { sort -g | gawk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# The engine's port for site i, behind a relay when a round trip is asked for; the relay runs in this
-# shell, so that the script waits for no relay and stops them at the end.
+# The engine's port for site i, behind a relay when a round trip is asked for.
 declare -A ports
 start_port() {
     local port
     if [ "$https" = yes ]; then port=$((18531 + 2 * $1)); else port=$(site_port "$1" ksw); fi
     if [ "$rtt" != 0 ]; then
-        python3 "$KESTROW_ROOT/bench/lib/delay_relay.py" $((port + 300)) "$port" "$rtt" > /dev/null 2>&1 &
-        relays+=($!)
+        start_relay "$port" "$rtt" $((port + 300))
         port=$((port + 300))
-        for _ in $(seq 50); do curl -sk -o /dev/null "$scheme://127.0.0.1:$port/" && break; sleep 0.1; done
     fi
     ports[$1]=$port
 }

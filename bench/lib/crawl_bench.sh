@@ -117,6 +117,21 @@ site_port() {
     if [ "$2" = wget2 ]; then echo $((18432 + 2 * $1)); else echo $((18431 + 2 * $1)); fi
 }
 
+# start_relay <port> <round trip ms> <relay port>: a relay (delay_relay.py) on <relay port> that holds
+# what passes to and from <port> for half the round trip each way, added to the caller's relays array
+# for its clean-up; returns once the relay listens. Call it in the script's own shell: inside $( ), the
+# substitution would wait for the relay to end.
+start_relay() {
+    python3 "$KESTROW_ROOT/bench/lib/delay_relay.py" "$3" "$1" "$2" > /dev/null 2>&1 &
+    relays+=($!)
+    for _ in $(seq 50); do
+        (exec 3<> "/dev/tcp/127.0.0.1/$3") 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "the relay on port $3 did not start" >&2
+    return 1
+}
+
 # write_project <file> <start URL>: a project as the job manager writes it, with robots.txt, meta tags
 # and internal link checks on. External links are not checked: wget2 stays on the site's host too.
 # Verbose is off so that the log does not list every URL.
