@@ -152,6 +152,11 @@ timed() {
 
 # Counts from an access log (method, request URI, status, content type), each of distinct URIs:
 log_pages() { gawk '$1 == "GET" && $3 == 200 && $4 ~ /^text\/html/ { print $2 }' "$1" | sort -u | wc -l; }
-log_broken() { gawk '$3 == 404 { print $2 }' "$1" | sort -u | wc -l; }
+# log_broken counts links only: KSW's own asks for /sitemap.xml and for its two addresses that cannot
+# exist (the soft-404 probes) are left out, as no page links to them.
+log_broken() {
+    gawk '$3 == 404 && $2 != "/sitemap.xml" && $2 !~ /^\/[0-9a-f]{24}\.html$/ &&
+        $2 !~ /^\/[0-9a-f]{16}\/[0-9a-f]{16}\.html$/ { print $2 }' "$1" | sort -u | wc -l
+}
 log_urls() { gawk '{ print $2 }' "$1" | sort -u | wc -l; }
 log_requests() { wc -l < "$1"; }
